@@ -1,0 +1,26 @@
+// What a person sees of the emulated display, as an indexed picture: the text
+// screen drawn with the 8 x 16 font (640 x 400), or the 640 x 480 graphics
+// screen. Each pixel's index is its colour 0-15; the palette holds the
+// colours shown.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct Display;
+
+struct Rgb8 {
+  std::uint8_t r = 0, g = 0, b = 0;
+};
+
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> index;  // width * height values 0-15
+  std::array<Rgb8, 16> palette{};
+};
+
+// blinkVisible: whether characters with the blink bit show in this phase;
+// cursorVisible: whether the text cursor is drawn in this phase.
+void RenderPicture(const Display& display, bool blinkVisible, bool cursorVisible, Picture& out);
+bool WritePng(const std::string& path, const Picture& picture);

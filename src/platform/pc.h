@@ -1,0 +1,29 @@
+// The emulated PC: every device the program uses, and the host behind them.
+// One is made by the program entry and handed to everything by reference.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/graphics.h"
+#include "platform/host_port.h"
+#include "platform/keyboard.h"
+#include "platform/memory_arena.h"
+#include "platform/processor.h"
+#include "platform/runtime_error.h"
+#include "platform/text_console.h"
+
+struct Pc {
+  Pc(HostPort& host, std::size_t heapBytes = kDefaultHeapBytes);
+  HostPort& host;
+  Display display;
+  Console console;
+  Keyboard keyboard;
+  Graphics graphics;
+  MemoryArena heap;
+  std::uint64_t activity = 0;  // grows with every delay, read and output
+};
+
+// Shows the picture to the host if it changed since it was last shown.
+void PresentIfChanged(Pc& pc);

@@ -1,0 +1,30 @@
+// Everything that lives for the whole run, made once by the program entry and
+// passed by reference, so that a test can build a fresh one.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "platform/pc.h"
+#include "records.h"
+#include "textui/screen_store.h"
+
+struct Workstation {
+  explicit Workstation(Pc& machine) : pc(machine) {}
+  Pc& pc;
+  ScreenStore screens;
+  ChooserSettings chooser;
+  std::string ProgramDir;  // the directory of the program's own file
+
+  PatientHeader header;
+  SampleTrace trace;
+  ConfirmedHeader confirmed;
+
+  // The measurement state, reset at the top of every pass of the main loop.
+  MeasuredValues values;
+  bool GoOn = true;
+  std::int16_t AmplitudeScale = 0;
+
+  MenuItems MainMenuItems;
+  std::string ClockText;
+  std::uint16_t MemoryFigure = 0;
+};
