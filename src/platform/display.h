@@ -32,6 +32,7 @@ struct Display {
   std::array<Rgb6, 16> palette = kDefaultPalette;
   std::uint8_t background = 0;  // palette register whose colour pixel value 0 shows
   std::uint64_t version = 0;    // grows with every change a person could see
+  std::uint8_t consoleAttr = 0x07;  // the console's current attribute when last shown
 };
 
 inline bool CursorVisible(const Display& d) { return (d.cursorStart & 0x20) == 0; }

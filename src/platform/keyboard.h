@@ -6,8 +6,13 @@
 
 struct Pc;
 
+struct KeyCode {
+  std::uint8_t code;
+  bool heldScan;  // the second half of an extended key
+};
+
 struct Keyboard {
-  std::deque<std::uint8_t> codes;  // codes not yet read
+  std::deque<KeyCode> codes;  // codes not yet read
   bool lastTestFoundNothing = false;
   std::uint64_t activityAtLastTest = 0;
 };
@@ -17,6 +22,5 @@ std::uint8_t KeyRead(Pc& pc);
 // True when a code is waiting; consumes nothing. Asked again with nothing
 // done in between, it lets the host sleep until input may have come.
 bool KeyPressed(Pc& pc);
-// Drops a waiting code, if any, without blocking (the line input uses it for
-// the held-back half of an extended key).
+// Drops the held-back scan code of an extended key, if one is waiting.
 void DropPendingCode(Pc& pc);

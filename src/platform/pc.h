@@ -5,7 +5,9 @@
 #include <cstdint>
 
 #include "platform/clock.h"
+#include "platform/cp866.h"
 #include "platform/display.h"
+#include "platform/dos_files.h"
 #include "platform/graphics.h"
 #include "platform/host_port.h"
 #include "platform/keyboard.h"
@@ -22,7 +24,9 @@ struct Pc {
   Keyboard keyboard;
   Graphics graphics;
   MemoryArena heap;
-  std::uint64_t activity = 0;  // grows with every delay, read and output
+  Dos dos;
+  std::uint64_t activity = 0;  // grows with every delay and key read
+  std::uint64_t presentedVersion = ~0ull;
 };
 
 // Shows the picture to the host if it changed since it was last shown.

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <span>
+#include <vector>
 
 struct Pc;
 
@@ -9,11 +10,11 @@ struct SavedScreen {
   std::uint8_t id = 0;
   std::span<std::uint8_t> cells;  // 4000 bytes taken from dynamic memory
   std::uint8_t col = 1, row = 1;
-  SavedScreen* next = nullptr;
 };
 
+// Newest entry last; entries are never given back during the run.
 struct ScreenStore {
-  SavedScreen* newest = nullptr;
+  std::vector<SavedScreen> entries;
 };
 
 bool IsMonochrome(const Pc& pc);

@@ -1,0 +1,126 @@
+#include "host/common/posix_files.h"
+
+#include "host/common/host_options.h"
+#include "platform/pc.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+namespace {
+HostEntry FromStat(std::string name, const struct stat& st) {
+  HostEntry e;
+  e.name = std::move(name);
+  e.kind = S_ISDIR(st.st_mode) ? HostKind::Directory : S_ISREG(st.st_mode) ? HostKind::Regular : HostKind::Other;
+  e.ownerWrite = (st.st_mode & S_IWUSR) != 0;
+  return e;
+}
+
+int DosError(int err) {
+  switch (err) {
+    case ENOENT: return 2;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return 3;
+    case EMFILE:
+    case ENFILE: return 4;
+    case EBADF: return 6;
+    case EIO: return 30;
+    default: return 5;
+  }
+}
+}  // namespace
+
+std::vector<HostEntry> PosixFiles::ListDir(const std::string& dir) {
+  std::vector<HostEntry> out;
+  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return out;
+  DIR* d = fdopendir(fd);
+  if (!d) {
+    close(fd);
+    return out;
+  }
+  while (dirent* e = readdir(d)) {
+    std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st;
+    // Links are followed: a link to a directory is a directory to DOS; a
+    // dangling link is nothing it could open, so it is not listed.
+    if (fstatat(fd, e->d_name, &st, 0) != 0) continue;
+    out.push_back(FromStat(std::move(name), st));
+  }
+  closedir(d);
+  return out;
+}
+
+std::optional<HostEntry> PosixFiles::Stat(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return std::nullopt;
+  auto slash = path.find_last_of('/');
+  return FromStat(slash == std::string::npos ? path : path.substr(slash + 1), st);
+}
+
+int PosixFiles::Open(const std::string& path, bool write, int& handle) {
+  // Non-blocking, so that a FIFO or a device that slipped in never hangs the
+  // open; the check after it refuses everything that is not a regular file.
+  int fd = open(path.c_str(), (write ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return DosError(errno);
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return 5;
+  }
+  // The superuser may write anywhere; DOS may not write a read-only file.
+  if (write && (st.st_mode & S_IWUSR) == 0) {
+    close(fd);
+    return 5;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  handle = fd;
+  return 0;
+}
+
+int PosixFiles::Read(int handle, std::span<std::uint8_t> into, std::size_t& got) {
+  got = 0;
+  while (got < into.size()) {
+    ssize_t n = read(handle, into.data() + got, into.size() - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return DosError(errno);
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+int PosixFiles::Close(int handle) { return close(handle) == 0 ? 0 : DosError(errno); }
+
+std::string PosixFiles::RealPath(const std::string& path) {
+  char* p = realpath(path.c_str(), nullptr);
+  if (!p) return {};
+  std::string out = p;
+  std::free(p);
+  return out;
+}
+
+std::string PosixFiles::ExecutablePath() { return RealPath("/proc/self/exe"); }
+
+std::string PosixFiles::WorkingDir() {
+  char buf[PATH_MAX];
+  return getcwd(buf, sizeof buf) ? std::string(buf) : std::string();
+}
+
+std::string AttachHostFiles(Pc& pc, const HostOptions& options) {
+  pc.dos.files = std::make_unique<PosixFiles>();
+  DosSetup setup;
+  for (const auto& d : options.drives) setup.drives.push_back({d.letter, d.dir});
+  setup.home = options.home;
+  setup.cwd = options.cwd;
+  return MountDrives(pc, setup);
+}

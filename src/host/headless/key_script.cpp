@@ -1,0 +1,95 @@
+#include "host/headless/key_script.h"
+
+#include <charconv>
+#include <map>
+
+#include "platform/cp866.h"
+
+namespace {
+using Kind = KeyEvent::Kind;
+
+const std::map<std::string_view, KeyEvent>& NamedKeys() {
+  static const std::map<std::string_view, KeyEvent> keys = [] {
+    std::map<std::string_view, KeyEvent> m = {
+        {"Enter", {Kind::Char, 13}},    {"Esc", {Kind::Char, 27}},      {"Space", {Kind::Char, 32}},
+        {"Tab", {Kind::Char, 9}},       {"Bksp", {Kind::Char, 8}},      {"Up", {Kind::Extended, 72}},
+        {"Down", {Kind::Extended, 80}}, {"Left", {Kind::Extended, 75}}, {"Right", {Kind::Extended, 77}},
+        {"Home", {Kind::Extended, 71}}, {"End", {Kind::Extended, 79}},  {"PgUp", {Kind::Extended, 73}},
+        {"PgDn", {Kind::Extended, 81}}, {"Ins", {Kind::Extended, 82}},  {"Del", {Kind::Extended, 83}},
+        {"Break", {Kind::Break, 0}},    {"{", {Kind::Char, '{'}},
+    };
+    static const char* fkeys[] = {"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10"};
+    for (int i = 0; i < 10; ++i) m[fkeys[i]] = {Kind::Extended, static_cast<std::uint8_t>(59 + i)};
+    static std::string ctrl[26];
+    for (int i = 0; i < 26; ++i) {
+      ctrl[i] = std::string("Ctrl-") + static_cast<char>('A' + i);
+      m[ctrl[i]] = {Kind::Char, static_cast<std::uint8_t>(i + 1)};
+    }
+    return m;
+  }();
+  return keys;
+}
+
+bool ParseNumber(std::string_view s, std::uint64_t& out) {
+  if (s.empty()) return false;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && p == s.data() + s.size();
+}
+
+// A snapshot name becomes file names in the snapshot directory, so it may not
+// lead out of it.
+bool SafeSnapName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+         name.find('\0') == std::string_view::npos;
+}
+}  // namespace
+
+std::optional<KeyScript> ParseKeyScript(std::string_view s, std::string& error) {
+  KeyScript script;
+  std::uint64_t t = 0;
+  bool waitSinceKey = false;
+  auto addKey = [&](KeyEvent e) {
+    script.keys.push_back({e, t});
+    waitSinceKey = false;
+  };
+  for (std::size_t i = 0; i < s.size();) {
+    if (s[i] == '\n' || s[i] == '\r') {
+      ++i;
+      continue;
+    }
+    if (s[i] != '{') {
+      std::size_t start = i;
+      char32_t c = cp866::NextUtf8(s, i);
+      int code = cp866::FromUnicode(c);
+      if (c == 0xFFFD || code < 0) {
+        error = "key script: \"" + std::string(s.substr(start, i - start)) + "\" is not in code page 866";
+        return std::nullopt;
+      }
+      addKey({Kind::Char, static_cast<std::uint8_t>(code)});
+      continue;
+    }
+    // "{{}" types a "{"; any other token runs to the first "}".
+    std::size_t close = s.compare(i, 3, "{{}") == 0 ? i + 2 : s.find('}', i + 1);
+    if (close == std::string_view::npos) {
+      error = "key script: unclosed token at \"" + std::string(s.substr(i, 20)) + "\"";
+      return std::nullopt;
+    }
+    std::string_view token = s.substr(i + 1, close - i - 1);
+    i = close + 1;
+    std::uint64_t n = 0;
+    if (auto it = NamedKeys().find(token); it != NamedKeys().end()) {
+      addKey(it->second);
+    } else if (token.starts_with('#') && ParseNumber(token.substr(1), n) && n <= 255) {
+      addKey({Kind::Raw, static_cast<std::uint8_t>(n)});
+    } else if (token.starts_with("wait ") && ParseNumber(token.substr(5), n)) {
+      t += n;
+      waitSinceKey = true;
+    } else if (token.starts_with("snap ") && SafeSnapName(token.substr(5))) {
+      script.snaps.push_back({std::string(token.substr(5)), script.keys.size(), waitSinceKey, t});
+    } else {
+      error = "key script: unknown token {" + std::string(token) + "}";
+      return std::nullopt;
+    }
+  }
+  return script;
+}

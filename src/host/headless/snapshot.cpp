@@ -1,0 +1,47 @@
+#include "host/headless/snapshot.h"
+
+#include <cstdio>
+#include <fstream>
+
+#include "host/common/picture.h"
+#include "platform/cp866.h"
+#include "platform/display.h"
+
+namespace {
+bool WriteText(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  return static_cast<bool>(out.flush());
+}
+}  // namespace
+
+bool WriteSnapshot(const std::string& dir, const std::string& name, const Display& d,
+                   const LocalTime& clock, std::string& error) {
+  const std::string base = (dir.empty() ? std::string(".") : dir) + "/" + name;
+  std::string txt, attr;
+  for (int row = 0; row < kTextRows; ++row) {
+    for (int col = 0; col < kTextCols; ++col) {
+      int cell = (row * kTextCols + col) * 2;
+      txt += cp866::GlyphUtf8(d.colourText[cell]);
+      char hex[3];
+      std::snprintf(hex, sizeof hex, "%02X", d.colourText[cell + 1]);
+      attr += hex;
+    }
+    txt += '\n';
+    attr += '\n';
+  }
+  char json[200];
+  std::snprintf(json, sizeof json,
+                "{\"mode\": \"%s\", \"cursor\": [%d, %d], \"cursor_visible\": %s, \"attr\": %d, "
+                "\"clock\": \"%02d:%02d:%02d\"}\n",
+                d.mode == Display::Mode::Text ? "text" : "graphics", d.cursorCol, d.cursorRow,
+                CursorVisible(d) ? "true" : "false", d.consoleAttr, clock.hour, clock.minute, clock.second);
+  Picture picture;
+  RenderPicture(d, true, true, picture);
+  if (!WriteText(base + ".txt", txt) || !WriteText(base + ".attr", attr) ||
+      !WriteText(base + ".json", json) || !WritePng(base + ".png", picture)) {
+    error = "cannot write snapshot " + base;
+    return false;
+  }
+  return true;
+}

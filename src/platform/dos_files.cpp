@@ -1,0 +1,407 @@
+#include "platform/dos_files.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "platform/pc.h"
+
+namespace {
+constexpr std::uint8_t kSearchLimited = kAttrHidden | kAttrSystem | kAttrDirectory;
+constexpr int kFirstHandle = 5;  // 0-4 are the standard devices
+
+// A path taken apart: its drive and its directories, by DOS name and, once
+// looked up, by host name (empty until then).
+struct DosPath {
+  int drive = 0;
+  std::vector<std::string> dos, host;
+};
+
+std::string HostJoin(const std::string& root, const std::vector<std::string>& parts) {
+  std::string out = root;
+  for (const auto& p : parts) {
+    if (out.empty() || out.back() != '/') out += '/';
+    out += p;
+  }
+  return out;
+}
+
+std::string DosText(int drive, const std::vector<std::string>& dirs) {
+  std::string out(1, static_cast<char>('A' + drive));
+  out += ':';
+  for (const auto& d : dirs) out += "\\" + d;
+  return out;
+}
+
+std::uint8_t Attributes(const HostEntry& e) {
+  std::uint8_t a = e.kind == HostKind::Directory ? kAttrDirectory : kAttrArchive;
+  if (!e.ownerWrite) a |= kAttrReadOnly;
+  if (!e.name.empty() && e.name[0] == '.') a |= kAttrHidden;
+  return a;
+}
+
+// A directory as DOS shows it: "." and ".." first below a root, then every
+// directory and regular file in name order. Other host entries (sockets,
+// devices, pipes) do not exist for DOS.
+std::vector<DosDirEntry> Listing(Pc& pc, const std::string& hostDir, bool root) {
+  std::vector<DosDirEntry> out;
+  if (!pc.dos.files) return out;
+  std::vector<HostEntry> entries = pc.dos.files->ListDir(hostDir);
+  std::erase_if(entries, [](const HostEntry& e) { return e.kind == HostKind::Other; });
+  std::vector<std::string> names = AssignDosNames(pc.dos.names[hostDir], entries);
+  if (!root) {
+    out.push_back({".", kAttrDirectory, "."});
+    out.push_back({"..", kAttrDirectory, ".."});
+  }
+  std::size_t first = out.size();
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (!names[i].empty()) out.push_back({names[i], Attributes(entries[i]), entries[i].name});
+  std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
+            [](const DosDirEntry& a, const DosDirEntry& b) { return a.name < b.name; });
+  return out;
+}
+
+// One DOS name in a host directory. The names given out before are tried
+// first, so walking a path does not list every directory on the way.
+std::optional<DosDirEntry> Lookup(Pc& pc, const std::string& hostDir, const std::string& dosName) {
+  if (!pc.dos.files) return std::nullopt;
+  if (auto dir = pc.dos.names.find(hostDir); dir != pc.dos.names.end()) {
+    for (const auto& [hostName, name] : dir->second) {
+      if (name != dosName) continue;
+      if (auto e = pc.dos.files->Stat(HostJoin(hostDir, {hostName})); e && e->kind != HostKind::Other) {
+        e->name = hostName;
+        return DosDirEntry{name, Attributes(*e), hostName};
+      }
+      break;
+    }
+  }
+  for (auto& e : Listing(pc, hostDir, true))
+    if (e.name == dosName) return e;
+  return std::nullopt;
+}
+
+// Applies one path component to p; false when it cannot be a directory name.
+bool Apply(DosPath& p, std::string_view part) {
+  if (part == ".") return true;
+  if (part == "..") {
+    if (p.dos.empty()) return false;
+    p.dos.pop_back();
+    p.host.pop_back();
+    return true;
+  }
+  auto name = NormalizeDosName(part);
+  if (!name) return false;
+  p.dos.push_back(*name);
+  p.host.emplace_back();
+  return true;
+}
+
+// Takes a path apart into its directory (drive, directories) and its last
+// component, which stays as it was given; "" when the path ends in "\" or is
+// a bare drive.
+int Split(Pc& pc, std::string_view path, DosPath& dir, std::string& last) {
+  dir = DosPath{};
+  dir.drive = pc.dos.currentDrive;
+  if (path.size() >= 2 && path[1] == ':') {
+    std::uint8_t letter = DosUpper(static_cast<std::uint8_t>(path[0]));
+    if (letter < 'A' || letter > 'Z') return 3;
+    dir.drive = letter - 'A';
+    path.remove_prefix(2);
+  }
+  const DosDrive& drive = pc.dos.drives[static_cast<std::size_t>(dir.drive)];
+  if (!drive.mounted) return 3;
+  auto isSep = [](char c) { return c == '\\' || c == '/'; };
+  if (!path.empty() && isSep(path.front())) {
+    path.remove_prefix(1);
+  } else {
+    dir.dos = drive.dosDirs;
+    dir.host = drive.hostDirs;
+  }
+  std::vector<std::string_view> parts;
+  while (!path.empty()) {
+    std::size_t sep = 0;
+    while (sep < path.size() && !isSep(path[sep])) ++sep;
+    if (sep == 0) return 3;  // two separators in a row
+    parts.push_back(path.substr(0, sep));
+    path.remove_prefix(sep);
+    if (!path.empty()) {
+      path.remove_prefix(1);
+      if (path.empty()) parts.emplace_back();  // a trailing separator
+    }
+  }
+  last.clear();
+  if (!parts.empty()) {
+    last = parts.back();
+    parts.pop_back();
+  }
+  for (auto part : parts)
+    if (!Apply(dir, part)) return 3;
+  return 0;
+}
+
+std::string HostDir(const Pc& pc, const DosPath& p) {
+  return HostJoin(pc.dos.drives[static_cast<std::size_t>(p.drive)].hostRoot, p.host);
+}
+
+// Finds the host names of the directories not yet looked up; 3 when one of
+// them is missing or no directory.
+int Locate(Pc& pc, DosPath& p) {
+  for (std::size_t i = 0; i < p.dos.size(); ++i) {
+    if (!p.host[i].empty()) continue;
+    DosPath parent{p.drive, {p.dos.begin(), p.dos.begin() + static_cast<std::ptrdiff_t>(i)},
+                   {p.host.begin(), p.host.begin() + static_cast<std::ptrdiff_t>(i)}};
+    auto e = Lookup(pc, HostDir(pc, parent), p.dos[i]);
+    if (!e || !(e->attr & kAttrDirectory)) return 3;
+    p.host[i] = e->hostName;
+  }
+  return 0;
+}
+
+// The DOS drive and directories of a host directory, seen through the mounts
+// (the mount with the longest root holds it).
+std::optional<DosPath> HostToDos(Pc& pc, const std::string& hostPath) {
+  if (hostPath.empty() || hostPath[0] != '/') return std::nullopt;
+  int best = -1;
+  std::size_t bestLen = 0;
+  for (int d = 0; d < 26; ++d) {
+    const DosDrive& drive = pc.dos.drives[static_cast<std::size_t>(d)];
+    if (!drive.mounted) continue;
+    const std::string& root = drive.hostRoot;
+    bool inside = hostPath == root ||
+                  (hostPath.starts_with(root) && (root.back() == '/' || hostPath[root.size()] == '/'));
+    if (inside && (best < 0 || root.size() > bestLen)) {
+      best = d;
+      bestLen = root.size();
+    }
+  }
+  if (best < 0) return std::nullopt;
+  DosPath p;
+  p.drive = best;
+  std::string_view rest = std::string_view(hostPath).substr(bestLen);
+  while (!rest.empty()) {
+    std::size_t start = rest.find_first_not_of('/');
+    if (start == std::string_view::npos) break;
+    rest.remove_prefix(start);
+    std::string part(rest.substr(0, rest.find('/')));
+    rest.remove_prefix(part.size());
+    std::optional<std::string> name;
+    for (const auto& e : Listing(pc, HostDir(pc, p), true))
+      if (e.hostName == part && (e.attr & kAttrDirectory)) name = e.name;
+    if (!name) return std::nullopt;
+    p.dos.push_back(*name);
+    p.host.push_back(part);
+  }
+  if (DosText(p.drive, p.dos).size() > kMaxDirPath) return std::nullopt;
+  return p;
+}
+
+void SetCurrent(Pc& pc, const DosPath& p) {
+  DosDrive& drive = pc.dos.drives[static_cast<std::size_t>(p.drive)];
+  drive.dosDirs = p.dos;
+  drive.hostDirs = p.host;
+}
+
+int FirstMounted(const Pc& pc) {
+  for (int d = 2; d < 26; ++d)
+    if (pc.dos.drives[static_cast<std::size_t>(d)].mounted) return d;
+  for (int d = 0; d < 2; ++d)
+    if (pc.dos.drives[static_cast<std::size_t>(d)].mounted) return d;
+  return -1;
+}
+
+DosOpenFile* Slot(Pc& pc, std::uint16_t handle) {
+  int i = handle - kFirstHandle;
+  if (i < 0 || i >= kDosOpenFiles || !pc.dos.openFiles[static_cast<std::size_t>(i)].used) return nullptr;
+  return &pc.dos.openFiles[static_cast<std::size_t>(i)];
+}
+}  // namespace
+
+std::string MountDrives(Pc& pc, const DosSetup& setup) {
+  Dos& dos = pc.dos;
+  dos.drives = {};
+  dos.names.clear();
+  if (!dos.files) return "no host file system";
+  dos.drives[2].mounted = true;
+  dos.drives[2].hostRoot = "/";
+  for (const auto& m : setup.drives) {
+    std::uint8_t letter = DosUpper(static_cast<std::uint8_t>(m.letter));
+    if (letter < 'A' || letter > 'Z') return std::string("bad drive letter ") + m.letter;
+    std::string root = dos.files->RealPath(m.hostDir);
+    auto st = root.empty() ? std::nullopt : dos.files->Stat(root);
+    if (!st || st->kind != HostKind::Directory)
+      return std::string("drive ") + static_cast<char>(letter) + ": " + m.hostDir + " is not a directory";
+    DosDrive& drive = dos.drives[letter - 'A'];
+    drive = DosDrive{};
+    drive.mounted = true;
+    drive.hostRoot = root;
+  }
+
+  // The program's own file: the executable as the mounts show it, or a file
+  // of that name in the home directory the host options give.
+  std::string exe = dos.files->ExecutablePath();
+  std::size_t slash = exe.find_last_of('/');
+  std::string exeDir = slash == std::string::npos ? "" : slash == 0 ? "/" : exe.substr(0, slash);
+  std::string exeName = slash == std::string::npos ? exe : exe.substr(slash + 1);
+  std::string home = dos.files->RealPath(setup.home.empty() ? exeDir : setup.home);
+  std::optional<DosPath> homeDir = HostToDos(pc, home);
+  std::string ownName = "VELMOR.EXE";
+  if (homeDir) {
+    for (const auto& e : Listing(pc, home, true))
+      if (e.hostName == exeName && !(e.attr & kAttrDirectory)) ownName = e.name;
+  } else {
+    // Not reachable through any mount: the root of the first drive stands in,
+    // so that going home always has somewhere to go.
+    int d = FirstMounted(pc);
+    homeDir = DosPath{d, {}, {}};
+  }
+  dos.programFile = DosText(homeDir->drive, homeDir->dos) + "\\" + ownName;
+
+  std::string cwd = dos.files->RealPath(setup.cwd.empty() ? dos.files->WorkingDir() : setup.cwd);
+  std::optional<DosPath> first = HostToDos(pc, cwd);
+  if (!first) first = homeDir;
+  dos.currentDrive = first->drive;
+  SetCurrent(pc, *first);
+  return {};
+}
+
+int DosDriveMap(Pc& pc, int drive, std::uint8_t& al) {
+  int d = drive == 0 ? pc.dos.currentDrive : drive - 1;
+  if (d < 0 || d >= 26 || !pc.dos.drives[static_cast<std::size_t>(d)].mounted) {
+    al = 15;
+    return 15;
+  }
+  // A mounted directory is a device of its own, known by its own letter.
+  al = static_cast<std::uint8_t>(d + 1);
+  return 0;
+}
+
+int DosRemoteQuery(Pc& pc, int drive, std::uint16_t& dx) {
+  int d = drive == 0 ? pc.dos.currentDrive : drive - 1;
+  if (d < 0 || d >= 26 || !pc.dos.drives[static_cast<std::size_t>(d)].mounted) return 15;
+  dx = 0x1000;  // bit 12: the drive lies on another machine, as a host directory does
+  return 0;
+}
+
+CdromLetters DosCdromQuery(Pc& pc) {
+  CdromLetters out;
+  for (int d = 0; d < 26; ++d) {
+    const DosDrive& drive = pc.dos.drives[static_cast<std::size_t>(d)];
+    if (!drive.mounted || !drive.cdrom) continue;
+    if (out.count == 0) out.first = static_cast<std::uint16_t>(d);
+    ++out.count;
+  }
+  return out;
+}
+
+int DosCurrentDrive(const Pc& pc) { return pc.dos.currentDrive; }
+
+int DosSelectDrive(Pc& pc, int drive) {
+  if (drive < 0 || drive >= 26 || !pc.dos.drives[static_cast<std::size_t>(drive)].mounted) return 15;
+  pc.dos.currentDrive = drive;
+  return 0;
+}
+
+int DosChDir(Pc& pc, std::string_view path) {
+  DosPath p;
+  std::string last;
+  if (int err = Split(pc, path, p, last)) return err;
+  if (path.empty() || !Apply(p, last.empty() ? "." : last)) return 3;
+  if (int err = Locate(pc, p)) return err;
+  if (DosText(p.drive, p.dos).size() > kMaxDirPath) return 3;
+  SetCurrent(pc, p);
+  return 0;
+}
+
+std::string DosCurrentDir(const Pc& pc, int drive) {
+  std::string out;
+  for (const auto& d : pc.dos.drives[static_cast<std::size_t>(drive)].dosDirs) out += (out.empty() ? "" : "\\") + d;
+  return out;
+}
+
+int ChangeDir(Pc& pc, std::string_view path) {
+  if (path.size() >= 2 && path[1] == ':') {
+    std::uint8_t letter = DosUpper(static_cast<std::uint8_t>(path[0]));
+    if (letter < 'A' || letter > 'Z') return 15;
+    if (int err = DosSelectDrive(pc, letter - 'A')) return err;
+    if (path.size() == 2) return 0;
+  }
+  return DosChDir(pc, path);
+}
+
+int DosTrueName(Pc& pc, std::string_view name, std::string& out) {
+  out.clear();
+  DosPath p;
+  std::string last;
+  if (name.empty()) return 3;
+  if (int err = Split(pc, name, p, last)) return err;
+  std::string text;
+  if (last.empty() || last == "." || last == "..") {
+    if (!Apply(p, last.empty() ? "." : last)) return 3;
+    text = DosText(p.drive, p.dos);
+    if (p.dos.empty()) text += "\\";
+  } else {
+    auto n = NormalizeDosName(last, true);
+    if (!n) return 2;
+    text = DosText(p.drive, p.dos) + "\\" + *n;
+  }
+  if (text.size() > 254) return 3;
+  out = text;
+  return 0;
+}
+
+int DosFindFirst(Pc& pc, std::string_view pathMask, std::uint8_t attr, DosSearch& search) {
+  search = DosSearch{};
+  DosPath p;
+  std::string mask;
+  if (int err = Split(pc, pathMask, p, mask)) return err;
+  if (mask.empty()) return 3;
+  if (int err = Locate(pc, p)) return err;
+  for (auto& e : Listing(pc, HostDir(pc, p), p.dos.empty())) {
+    // Hidden, system and directory entries come only when asked for.
+    if (e.attr & kSearchLimited & ~attr) continue;
+    if (MatchMask(mask, e.name)) search.found.push_back(std::move(e));
+  }
+  return DosFindNext(pc, search);
+}
+
+int DosFindNext(Pc&, DosSearch& search) {
+  if (search.next >= search.found.size()) return 18;
+  search.entry = search.found[search.next++];
+  return 0;
+}
+
+int DosOpen(Pc& pc, std::string_view path, int mode, std::uint16_t& handle) {
+  DosPath p;
+  std::string last;
+  if (int err = Split(pc, path, p, last)) return err;
+  if (last == "." || last == "..") return 5;
+  auto name = NormalizeDosName(last);
+  if (!name) return last.empty() ? 3 : 2;
+  if (int err = Locate(pc, p)) return err;
+  std::string dir = HostDir(pc, p);
+  auto e = Lookup(pc, dir, *name);
+  if (!e) return 2;
+  if (e->attr & kAttrDirectory) return 5;
+  auto slot = std::find_if(pc.dos.openFiles.begin(), pc.dos.openFiles.end(), [](const DosOpenFile& f) { return !f.used; });
+  if (slot == pc.dos.openFiles.end()) return 4;
+  int hostHandle = -1;
+  if (int err = pc.dos.files->Open(HostJoin(dir, {e->hostName}), mode != 0, hostHandle)) return err;
+  slot->used = true;
+  slot->hostHandle = hostHandle;
+  handle = static_cast<std::uint16_t>(kFirstHandle + (slot - pc.dos.openFiles.begin()));
+  return 0;
+}
+
+int DosRead(Pc& pc, std::uint16_t handle, std::span<std::uint8_t> into, std::size_t& got) {
+  got = 0;
+  DosOpenFile* f = Slot(pc, handle);
+  if (!f) return 6;
+  return pc.dos.files->Read(f->hostHandle, into, got);
+}
+
+int DosClose(Pc& pc, std::uint16_t handle) {
+  DosOpenFile* f = Slot(pc, handle);
+  if (!f) return 6;
+  int err = pc.dos.files->Close(f->hostHandle);
+  *f = DosOpenFile{};
+  return err;
+}

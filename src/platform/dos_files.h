@@ -1,0 +1,107 @@
+// DOS as the program sees it: drives that are host directories mounted under
+// letters, current drive and directories, directory search, canonical names,
+// and file open, read and close. Every service answers with a DOS error
+// number (0 when it succeeded), as the DOS calls do in AX with the carry set.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos_names.h"
+#include "platform/host_files.h"
+
+struct Pc;
+
+inline constexpr std::uint8_t kAttrReadOnly = 0x01;
+inline constexpr std::uint8_t kAttrHidden = 0x02;
+inline constexpr std::uint8_t kAttrSystem = 0x04;
+inline constexpr std::uint8_t kAttrDirectory = 0x10;
+inline constexpr std::uint8_t kAttrArchive = 0x20;
+
+inline constexpr int kDosOpenFiles = 15;  // FILES=20 less the five standard handles
+// Longest current directory, drive included, so that every canonical name of
+// an 8.3 name in it fits the 255 characters the callers hold.
+inline constexpr std::size_t kMaxDirPath = 240;
+
+struct DosDrive {
+  bool mounted = false;
+  bool cdrom = false;                 // answered by the CD-ROM letter query
+  std::string hostRoot;               // absolute host path of the drive's root
+  std::vector<std::string> dosDirs;   // current directory below the root: DOS names
+  std::vector<std::string> hostDirs;  // the same directories: host names
+};
+
+struct DosDirEntry {
+  std::string name;  // 8.3, upper case, code page 866
+  std::uint8_t attr = 0;
+  std::string hostName;
+};
+
+// What the disk transfer area keeps between find-first and find-next.
+struct DosSearch {
+  std::vector<DosDirEntry> found;
+  std::size_t next = 0;
+  DosDirEntry entry;  // the latest match
+};
+
+struct DosOpenFile {
+  bool used = false;
+  int hostHandle = -1;
+};
+
+struct Dos {
+  std::unique_ptr<HostFileSystem> files;  // set by the front-end; none: no drives
+  std::array<DosDrive, 26> drives;
+  int currentDrive = 2;  // 0 = A
+  std::map<std::string, DirNames> names;  // host directory -> its DOS names
+  std::array<DosOpenFile, kDosOpenFiles> openFiles;
+  std::string programFile;  // the program's own file, a DOS full path
+};
+
+// How the front-ends set DOS up from the host options.
+struct DosMount {
+  char letter = 'C';
+  std::string hostDir;
+};
+struct DosSetup {
+  std::vector<DosMount> drives;  // added to C: = "/" (a mount of C: replaces it)
+  std::string home;  // the program's own directory; empty: the executable's
+  std::string cwd;   // the first current directory; empty: the host's working directory
+};
+// Mounts the drives and settles the program's own file and the first current
+// directory. Returns the empty text, or one line naming a mount that failed.
+std::string MountDrives(Pc& pc, const DosSetup& setup);
+
+// Drive queries; drive 1 = A (0 = the current drive).
+int DosDriveMap(Pc& pc, int drive, std::uint8_t& al);       // 44h/0Eh
+int DosRemoteQuery(Pc& pc, int drive, std::uint16_t& dx);   // 44h/09h
+struct CdromLetters {
+  std::uint16_t count = 0;  // BX
+  std::uint16_t first = 0;  // CX, 0 = A
+};
+CdromLetters DosCdromQuery(Pc& pc);  // interrupt 2Fh, 1500h
+
+int DosCurrentDrive(const Pc& pc);                 // 19h, 0 = A
+int DosSelectDrive(Pc& pc, int drive);             // 0Eh, 0 = A; 15 when not mounted
+int DosChDir(Pc& pc, std::string_view path);       // 3Bh
+std::string DosCurrentDir(const Pc& pc, int drive);  // 47h, drive 0 = A; no drive, no leading "\"
+// The run-time library's change of directory: a drive letter also selects
+// that drive, and "X:" alone only selects it.
+int ChangeDir(Pc& pc, std::string_view path);
+// 60h: the canonical full name, "C:\DIR\FILE.EXT" in upper case.
+int DosTrueName(Pc& pc, std::string_view name, std::string& out);
+
+// 4Eh/4Fh: 18 when nothing (more) matches, 3 when the directory is missing.
+int DosFindFirst(Pc& pc, std::string_view pathMask, std::uint8_t attr, DosSearch& search);
+int DosFindNext(Pc& pc, DosSearch& search);
+
+// 3Dh/3Fh/3Eh. mode 0 read, 2 read and write.
+int DosOpen(Pc& pc, std::string_view path, int mode, std::uint16_t& handle);
+int DosRead(Pc& pc, std::uint16_t handle, std::span<std::uint8_t> into, std::size_t& got);
+int DosClose(Pc& pc, std::uint16_t handle);

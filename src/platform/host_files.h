@@ -1,0 +1,43 @@
+// What the emulated DOS needs of the host's files: list a directory, look at
+// one entry, read a file. The host implements it; the DOS layer sees host
+// names and host paths only through here.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+enum class HostKind : std::uint8_t { Directory, Regular, Other };
+
+struct HostEntry {
+  std::string name;  // as the host spells it, any bytes but "/" and 0
+  HostKind kind = HostKind::Other;
+  bool ownerWrite = false;  // the owner's write permission bit
+};
+
+// Results that can fail carry a DOS error number: 0 for success, 2 file not
+// found, 3 path not found, 4 too many open files, 5 access denied, 6 invalid
+// handle, 30 read fault.
+class HostFileSystem {
+ public:
+  virtual ~HostFileSystem() = default;
+  // The entries of a directory, "." and ".." left out, symbolic links
+  // followed. An unreadable directory gives an empty list.
+  virtual std::vector<HostEntry> ListDir(const std::string& dir) = 0;
+  // The entry a path names (name is the path's last part), or nothing.
+  virtual std::optional<HostEntry> Stat(const std::string& path) = 0;
+  // Opens a regular file. With write, an owner write bit that is off refuses
+  // it with error 5, whoever the host user is, as DOS does for a read-only
+  // file. On success handle holds the host's handle.
+  virtual int Open(const std::string& path, bool write, int& handle) = 0;
+  // Reads up to into.size() bytes; got is how many came (fewer at the end).
+  virtual int Read(int handle, std::span<std::uint8_t> into, std::size_t& got) = 0;
+  virtual int Close(int handle) = 0;
+  // The absolute path with links resolved, or the empty text.
+  virtual std::string RealPath(const std::string& path) = 0;
+  // Where the running program's file lies, and the host's working directory.
+  virtual std::string ExecutablePath() = 0;
+  virtual std::string WorkingDir() = 0;
+};

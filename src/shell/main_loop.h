@@ -1,0 +1,11 @@
+// The program entry and its outermost loop.
+#pragma once
+
+struct Pc;
+struct Workstation;
+
+// Runs the workstation on a PC from start-up to exit and returns the exit
+// code: 0 on a normal end, the run-time error number, or 255 after Ctrl-Break.
+int RunWorkstation(Pc& pc);
+void StartUp(Workstation& ws);
+void MainLoop(Workstation& ws);

@@ -1,0 +1,17 @@
+// The program's name, version and credit texts.
+#pragma once
+#include <string_view>
+
+#include "platform/cp866.h"
+
+inline constexpr std::string_view kProgramName = "Velmor";
+inline constexpr std::string_view kVersion = "1.7";
+inline constexpr std::string_view kBannerCredit = "  (c) 1998 Velmor Medical Systems";
+// The main screen's title bar: 57 cells, the last hidden by the memory figure.
+inline constexpr std::string_view kTitleText =
+    " Velmor 1.7  electrocardiograph workstation              ";
+// The credit line in the title box: 32 characters naming the maker and year.
+inline constexpr std::string_view kCreditLine = "(c) 1998, Velmor Medical Systems";
+
+static_assert(kTitleText.size() == 57);
+static_assert(kCreditLine.size() == 32);
