@@ -45,6 +45,9 @@ std::uint8_t Attributes(const HostEntry& e) {
 std::vector<DosDirEntry> Listing(Pc& pc, const std::string& hostDir, bool root) {
   std::vector<DosDirEntry> out;
   if (!pc.dos.files) return out;
+  // A directory that has gone since it was entered has nothing, not even ".".
+  auto self = pc.dos.files->Stat(hostDir);
+  if (!self || self->kind != HostKind::Directory) return out;
   std::vector<HostEntry> entries = pc.dos.files->ListDir(hostDir);
   std::erase_if(entries, [](const HostEntry& e) { return e.kind == HostKind::Other; });
   std::vector<std::string> names = AssignDosNames(pc.dos.names[hostDir], entries);

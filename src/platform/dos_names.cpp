@@ -61,16 +61,15 @@ struct AliasStem {
 };
 
 AliasStem MakeStem(std::string_view hostName) {
-  bool whole = false;
-  std::string name = ToCp866(hostName, whole);
-  // Leading points (hidden host files) are not part of the name's letters.
-  std::size_t start = name.find_first_not_of('.');
-  if (start == std::string::npos) start = name.size();
-  std::string_view body = std::string_view(name).substr(start);
+  // Leading points (hidden host files) are not part of the name's letters;
+  // the extension is what follows the last point of the host name.
+  std::size_t start = hostName.find_first_not_of('.');
+  std::string_view body = start == std::string_view::npos ? std::string_view() : hostName.substr(start);
   std::size_t dot = body.find_last_of('.');
+  bool whole = false;
   AliasStem stem;
-  stem.base = Letters(body.substr(0, dot), 6);
-  if (dot != std::string_view::npos) stem.ext = Letters(body.substr(dot + 1), 3);
+  stem.base = Letters(ToCp866(body.substr(0, dot), whole), 6);
+  if (dot != std::string_view::npos) stem.ext = Letters(ToCp866(body.substr(dot + 1), whole), 3);
   if (stem.base.empty()) stem.base = "_";
   return stem;
 }

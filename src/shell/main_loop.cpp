@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "chooser/drive_list.h"
+#include "shell/cardiogram_file.h"
 #include "shell/main_screen.h"
 #include "shell/program_texts.h"
 #include "shell/start_analysis.h"
@@ -39,9 +41,10 @@ void Leave(Workstation& ws) {
 }  // namespace
 
 void StartUp(Workstation& ws) {
+  NoteProgramDir(ws);
   Greet(ws);
   SaveScreen(ws.pc, ws.screens, kUserScreen);
-  ws.chooser.Mask = "*.car";
+  FillChooserSettings(ws.chooser);
 }
 
 void MainLoop(Workstation& ws) {

@@ -2,5 +2,8 @@
 #pragma once
 
 struct Workstation;
+struct CurrentDateParts;
 
 void StartAnalysis(Workstation& ws);
+// The analysis of the loaded cardiogram, from the patient form on.
+void AnalyseCardiogram(Workstation& ws, const CurrentDateParts& parts);

@@ -4,3 +4,6 @@
 struct Workstation;
 
 void StartReplay(Workstation& ws);
+// The replay of the loaded trace, from opening the graphics screen to
+// closing it after a key.
+void ReplayTrace(Workstation& ws);

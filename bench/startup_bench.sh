@@ -1,0 +1,39 @@
+#!/bin/sh
+# Headless start to main screen to exit: velmor-headless greets, saves the
+# screen, draws the main screen and menu, takes Esc, puts the screen back,
+# writes the termination line and its final snapshot.
+#   bench/startup_bench.sh [BUILD-DIR]   (default: build)
+# Uses hyperfine where it is installed, a timed loop otherwise; then the
+# peak memory of one run.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(realpath "${1:-$root/build}")
+headless=$build/velmor-headless
+runs=${BENCH_RUNS:-200}
+[ -x "$headless" ] || { echo "startup_bench: $headless is not built"; exit 1; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+run() { "$headless" --keys "{Esc}" --clock "1998-03-05 09:58:00" >/dev/null; }
+run || { echo "startup_bench: velmor-headless --keys {Esc} failed"; exit 1; }
+
+if command -v hyperfine >/dev/null 2>&1; then
+  hyperfine -N --warmup 10 --runs "$runs" --export-json "$work/times.json" \
+    "$headless --keys {Esc} --clock '1998-03-05 09:58:00'" >/dev/null
+  mean=$(sed -n 's/.*"mean": *\([0-9.e-]*\).*/\1/p' "$work/times.json" | head -n 1)
+  median=$(sed -n 's/.*"median": *\([0-9.e-]*\).*/\1/p' "$work/times.json" | head -n 1)
+  echo "headless start to main screen to exit ($runs runs, hyperfine):" \
+    "mean $(awk "BEGIN { printf \"%.2f\", $mean * 1000 }") ms," \
+    "median $(awk "BEGIN { printf \"%.2f\", $median * 1000 }") ms (target: under 10 ms)"
+else
+  start=$(date +%s%N)
+  for _ in $(seq "$runs"); do run; done
+  end=$(date +%s%N)
+  echo "headless start to main screen to exit ($runs runs, loop): mean" \
+    "$(awk "BEGIN { printf \"%.2f\", ($end - $start) / $runs / 1e6 }") ms (target: under 10 ms)"
+fi
+
+if [ -x /usr/bin/time ]; then
+  /usr/bin/time -f "%M" -o "$work/rss" "$headless" --keys "{Esc}" >/dev/null
+  echo "headless peak memory: $(($(cat "$work/rss") / 1024)).$(($(cat "$work/rss") % 1024 * 10 / 1024)) MB"
+fi

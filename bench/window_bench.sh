@@ -1,0 +1,107 @@
+#!/bin/sh
+# Benchmarks of the window front-end beside a bare SDL2 window, on a virtual
+# X server of its own (Xvfb): launch to first picture, peak memory, idle
+# processor load at the main menu, key press to changed picture.
+#   bench/window_bench.sh [BUILD-DIR]   (default: build)
+# BENCH_RUNS (launches per program, default 20) and BENCH_IDLE_SECONDS
+# (default 20) change the lengths.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(realpath "${1:-$root/build}")
+velmor=$build/velmor
+runs=${BENCH_RUNS:-20}
+idle_seconds=${BENCH_IDLE_SECONDS:-20}
+[ -x "$velmor" ] || { echo "window_bench: $velmor is not built"; exit 1; }
+for tool in Xvfb xdotool cc pkg-config; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "window_bench: $tool is missing"; exit 1; }
+done
+
+work=$(mktemp -d)
+xvfb=
+app=
+cleanup() {
+  [ -n "$app" ] && kill "$app" 2>/dev/null || true
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+cc -O2 -o "$work/bare_window" "$root/bench/bare_window.c" $(pkg-config --cflags --libs sdl2)
+cc -O2 -o "$work/launch_probe" "$root/bench/launch_probe.c"
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb=$!
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+DISPLAY=:$(cat "$work/display")
+export DISPLAY
+cd "$work"
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+
+# Launch to first picture and peak memory: each program runs $runs times,
+# held 300 ms after its first picture so that its memory settles.
+probe() {
+  out=$1
+  shift
+  : >"$out"
+  for _ in $(seq "$runs"); do "$work/launch_probe" "first picture" 300 "$@" >>"$out"; done
+}
+VELMOR_TRACE_LATENCY=1 probe "$work/velmor.launch" "$velmor"
+probe "$work/bare.launch" "$work/bare_window" surface
+probe "$work/gl.launch" "$work/bare_window" default
+v_launch=$(cut -d' ' -f1 "$work/velmor.launch" | median)
+b_launch=$(cut -d' ' -f1 "$work/bare.launch" | median)
+v_rss=$(cut -d' ' -f2 "$work/velmor.launch" | sort -n | tail -n 1)
+b_rss=$(cut -d' ' -f2 "$work/bare.launch" | sort -n | tail -n 1)
+echo "launch to first picture (median of $runs): velmor $((v_launch / 1000)).$((v_launch % 1000 / 100)) ms," \
+  "bare SDL2 window $((b_launch / 1000)).$((b_launch % 1000 / 100)) ms, ratio" \
+  "$(awk "BEGIN { printf \"%.2f\", $v_launch / $b_launch }") (target: within 1.20)"
+echo "peak memory (largest of $runs): velmor $((v_rss / 1024)).$((v_rss % 1024 * 10 / 1024)) MB," \
+  "bare SDL2 window $((b_rss / 1024)).$((b_rss % 1024 * 10 / 1024)) MB (target for velmor: under 15 MB)"
+g_launch=$(cut -d' ' -f1 "$work/gl.launch" | median)
+g_rss=$(cut -d' ' -f2 "$work/gl.launch" | sort -n | tail -n 1)
+echo "for comparison, a bare window through SDL's default renderer (OpenGL, here in software):" \
+  "first picture $((g_launch / 1000)).$((g_launch % 1000 / 100)) ms, peak memory $((g_rss / 1024)) MB"
+
+# Processor time a process has had, in nanoseconds.
+cpu_ns() { cut -d' ' -f1 "/proc/$1/schedstat"; }
+
+# Idle load: the window waits at the main menu; the bare window in SDL_WaitEvent.
+idle_load() {
+  sleep 1
+  before=$(cpu_ns "$1")
+  sleep "$idle_seconds"
+  after=$(cpu_ns "$1")
+  awk "BEGIN { printf \"%.3f\", ($after - $before) / ($idle_seconds * 1e7) }"
+}
+"$velmor" >/dev/null 2>&1 &
+app=$!
+v_idle=$(idle_load "$app")
+kill "$app"; wait "$app" 2>/dev/null || true
+"$work/bare_window" surface 2>/dev/null &
+app=$!
+b_idle=$(idle_load "$app")
+kill "$app"; wait "$app" 2>/dev/null || true
+app=
+echo "idle processor load over ${idle_seconds} s: velmor at the main menu $v_idle %," \
+  "bare SDL2 window $b_idle % of a core (target: under 0.2 %)"
+
+# Key press to changed picture: the window logs, for every key, the time
+# from taking the key event to the end of presenting the changed picture.
+# Each Down moves the menu bar, so every key changes the picture.
+VELMOR_TRACE_LATENCY=1 "$velmor" >/dev/null 2>"$work/latency.log" &
+app=$!
+window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Velmor$' | head -n 1)
+xdotool windowfocus --sync "$window"
+sleep 0.3
+xdotool key --delay 120 $(for _ in $(seq 40); do printf 'Down '; done)
+sleep 0.3
+kill "$app"; wait "$app" 2>/dev/null || true
+app=
+grep "key to picture" "$work/latency.log" | awk '{ print $5 }' >"$work/latency"
+refresh_us=16667
+count=$(wc -l <"$work/latency")
+l_median=$(median <"$work/latency")
+l_max=$(sort -n "$work/latency" | tail -n 1)
+echo "key press to changed picture ($count keys): median $l_median us, largest $l_max us" \
+  "(target: within one refresh, $refresh_us us at 60 Hz)"

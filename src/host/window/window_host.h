@@ -1,0 +1,71 @@
+// The workstation in an SDL2 window: the emulated display shown as a 4:3
+// picture like a VGA monitor, keys from the window, host local time.
+#pragma once
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "host/common/picture.h"
+#include "platform/host_port.h"
+
+class WindowHost : public HostPort {
+ public:
+  WindowHost() = default;
+  WindowHost(const WindowHost&) = delete;
+  WindowHost& operator=(const WindowHost&) = delete;
+  ~WindowHost() override;
+  // Opens the window; false when no display can be opened, with the reason
+  // in error. Nothing else may be called before it succeeds.
+  bool Open(std::string& error);
+
+  void Present(const Display& display) override;
+  std::optional<KeyEvent> PollKey() override;
+  int WaitForKey() override;
+  int Delay(std::uint32_t ms) override;
+  LocalTime Now() override;
+  void ConsoleLine(std::string_view utf8) override;
+  ProcessorInfo Processor() override;
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  void Handle(const SDL_Event& event);
+  void DrainEvents();
+  // Waits for an event until the deadline (or for good when there is none).
+  void WaitEvent(std::optional<Clock::time_point> deadline);
+  // Shows the picture now if it changed and a refresh is due; returns when
+  // the next one will be due, if a change is waiting for it.
+  std::optional<Clock::time_point> PresentIfDue();
+  bool BlinkPhase(int framesPerPhase) const;
+  Clock::time_point NextBlinkChange() const;
+  void Draw();
+  void ToggleFullScreen();
+
+  SDL_Window* window_ = nullptr;
+  SDL_Surface* scratch_ = nullptr;  // used only when the window's pixels are not 32-bit
+  const Display* display_ = nullptr;
+  Picture picture_;
+  std::deque<KeyEvent> keys_;
+  bool sdlStarted_ = false;
+  bool closed_ = false;
+  bool forceRedraw_ = true;  // the window lost its pixels (exposed, resized)
+
+  // What the window shows now, to tell whether anything changed.
+  std::uint64_t shownVersion_ = 0;
+  bool shownAnything_ = false;
+  bool shownCharPhase_ = true, shownCursorPhase_ = true;
+  // Whether the display version last examined has anything that blinks.
+  std::uint64_t blinkCheckedVersion_ = ~std::uint64_t{0};
+  bool blinkingCells_ = false, blinkingCursor_ = false;
+
+  Clock::time_point start_ = Clock::now();
+  Clock::duration refresh_ = std::chrono::microseconds(16667);
+  Clock::time_point lastPresent_{};
+
+  // Key-to-picture latency tracing (VELMOR_TRACE_LATENCY).
+  bool traceLatency_ = false;
+  std::optional<Clock::time_point> keySeenAt_;
+};
