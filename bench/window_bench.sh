@@ -105,3 +105,35 @@ l_median=$(median <"$work/latency")
 l_max=$(sort -n "$work/latency" | tail -n 1)
 echo "key press to changed picture ($count keys): median $l_median us, largest $l_max us" \
   "(target: within one refresh, $refresh_us us at 60 Hz)"
+
+# Replay (main menu item 3 on one sample cardiogram): how often the growing
+# trace is presented, and the processor load while it runs.
+sample=$root/samples/NORM75.CAR
+if [ -f "$sample" ]; then
+  mkdir "$work/replay"
+  cp "$sample" "$work/replay/"
+  (cd "$work/replay" && VELMOR_TRACE_LATENCY=1 exec "$velmor" --drive "C=$work/replay" --home "$work/replay" \
+    --cwd "$work/replay" >/dev/null 2>"$work/replay.log") &
+  app=$!
+  window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Velmor$' | head -n 1)
+  xdotool windowfocus --sync "$window"
+  sleep 0.3
+  # Item 3, then the chooser: into the file list, take its only file.
+  xdotool key --delay 150 Down Down Return Right Return
+  sleep 1
+  start_line=$(wc -l <"$work/replay.log")
+  before=$(cpu_ns "$app")
+  sleep 5
+  after=$(cpu_ns "$app")
+  end_line=$(wc -l <"$work/replay.log")
+  kill "$app"; wait "$app" 2>/dev/null || true
+  app=
+  sed -n "$((start_line + 1)),${end_line}p" "$work/replay.log" | awk '/picture at/ { print $4 }' >"$work/frames"
+  frames=$(wc -l <"$work/frames")
+  awk 'NR > 1 { print $1 - last } { last = $1 }' "$work/frames" >"$work/gaps"
+  gap_median=$(median <"$work/gaps")
+  gap_max=$(sort -n "$work/gaps" | tail -n 1)
+  echo "replay over 5 s: $frames pictures presented ($((frames / 5)) a second)," \
+    "median gap $gap_median us, largest $gap_max us; processor load" \
+    "$(awk "BEGIN { printf \"%.2f\", ($after - $before) / 5e7 }") % of a core"
+fi

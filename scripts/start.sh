@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the workstation and starts it in a window, with the sample
-# cardiograms on drive D: and as the first current directory. Where no
+# cardiograms as its own and first current directory. Where no
 # display can be opened, runs a short headless demo instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,13 +9,13 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)" --target velmor velmor-headless >/dev/null
 samples="$PWD/samples"
 set +e
-./build/velmor --drive D="$samples" --cwd "$samples" "$@"
+./build/velmor --home "$samples" --cwd "$samples" "$@"
 code=$?
 set -e
 if [ "$code" -eq 1 ] && [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   demo=$(mktemp -d /tmp/velmor-demo-XXXXXX)
   echo "No display here: running a short headless demo instead."
-  ./build/velmor-headless --drive D="$samples" --cwd "$samples" --snap-dir "$demo" \
+  ./build/velmor-headless --home "$samples" --cwd "$samples" --snap-dir "$demo" \
     --keys "{snap main}{Down}{Down}{Enter}{snap chooser}{Esc}{Enter}{snap board}x{Esc}" || true
   echo "Snapshots (text, attributes, PNG, JSON) are in $demo"
   exit 0

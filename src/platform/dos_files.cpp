@@ -48,6 +48,13 @@ std::vector<DosDirEntry> Listing(Pc& pc, const std::string& hostDir, bool root) 
   // A directory that has gone since it was entered has nothing, not even ".".
   auto self = pc.dos.files->Stat(hostDir);
   if (!self || self->kind != HostKind::Directory) return out;
+  // Asked again before the program did anything else and with the directory
+  // unchanged: the same answer, without reading the host directory again.
+  DosListing& last = pc.dos.lastListing;
+  if (last.hostDir == hostDir && last.root == root && last.stamp == self->stamp && last.activity == pc.activity &&
+      last.version == pc.display.version)
+    return last.entries;
+
   std::vector<HostEntry> entries = pc.dos.files->ListDir(hostDir);
   std::erase_if(entries, [](const HostEntry& e) { return e.kind == HostKind::Other; });
   std::vector<std::string> names = AssignDosNames(pc.dos.names[hostDir], entries);
@@ -56,10 +63,15 @@ std::vector<DosDirEntry> Listing(Pc& pc, const std::string& hostDir, bool root) 
     out.push_back({"..", kAttrDirectory, ".."});
   }
   std::size_t first = out.size();
-  for (std::size_t i = 0; i < entries.size(); ++i)
-    if (!names[i].empty()) out.push_back({names[i], Attributes(entries[i]), entries[i].name});
+  out.reserve(first + entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (names[i].empty()) continue;
+    std::uint8_t attr = Attributes(entries[i]);
+    out.push_back({std::move(names[i]), attr, std::move(entries[i].name)});
+  }
   std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
             [](const DosDirEntry& a, const DosDirEntry& b) { return a.name < b.name; });
+  last = DosListing{hostDir, root, self->stamp, pc.activity, pc.display.version, out};
   return out;
 }
 
@@ -222,6 +234,7 @@ std::string MountDrives(Pc& pc, const DosSetup& setup) {
   Dos& dos = pc.dos;
   dos.drives = {};
   dos.names.clear();
+  dos.lastListing = {};
   if (!dos.files) return "no host file system";
   dos.drives[2].mounted = true;
   dos.drives[2].hostRoot = "/";

@@ -55,6 +55,15 @@ struct DosOpenFile {
   int hostHandle = -1;
 };
 
+// The latest directory listing, kept for a search that follows at once (the
+// chooser searches one directory twice in a row).
+struct DosListing {
+  std::string hostDir;
+  bool root = false;
+  std::uint64_t stamp = 0, activity = 0, version = 0;
+  std::vector<DosDirEntry> entries;
+};
+
 struct Dos {
   std::unique_ptr<HostFileSystem> files;  // set by the front-end; none: no drives
   std::array<DosDrive, 26> drives;
@@ -62,6 +71,7 @@ struct Dos {
   std::map<std::string, DirNames> names;  // host directory -> its DOS names
   std::array<DosOpenFile, kDosOpenFiles> openFiles;
   std::string programFile;  // the program's own file, a DOS full path
+  DosListing lastListing;
 };
 
 // How the front-ends set DOS up from the host options.

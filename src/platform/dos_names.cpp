@@ -1,8 +1,8 @@
 #include "platform/dos_names.h"
 
 #include <algorithm>
-#include <set>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/cp866.h"
 
@@ -118,7 +118,8 @@ std::vector<std::string> AssignDosNames(DirNames& names, const std::vector<HostE
   std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return entries[a].name < entries[b].name; });
 
   std::vector<std::string> out(entries.size());
-  std::set<std::string> used;
+  std::unordered_set<std::string> used;
+  used.reserve(entries.size() * 2);
   std::vector<std::size_t> fresh;
   // Names given out before keep their names.
   for (std::size_t i : order) {
@@ -153,10 +154,14 @@ std::vector<std::string> AssignDosNames(DirNames& names, const std::vector<HostE
       }
     }
   }
-  DirNames kept;
-  for (std::size_t i = 0; i < entries.size(); ++i)
-    if (!out[i].empty()) kept[entries[i].name] = out[i];
-  names = std::move(kept);
+  // Names of entries that have gone are forgotten; the rest are kept.
+  if (!fresh.empty() || names.size() != entries.size()) {
+    DirNames kept;
+    kept.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i)
+      if (!out[i].empty()) kept.emplace(entries[i].name, out[i]);
+    names = std::move(kept);
+  }
   return out;
 }
 

@@ -2,7 +2,7 @@
 // "~N" aliases for host names that are not 8.3, and the DOS wildcard match.
 #pragma once
 #include <cstdint>
-#include <map>
+#include <unordered_map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,7 +28,7 @@ std::optional<std::string> NormalizeDosName(std::string_view dosName, bool wildc
 // DOS names given out in one host directory: host name -> DOS name. Names
 // stay what they were for as long as the host entry exists, so a name seen
 // once keeps naming the same file.
-using DirNames = std::map<std::string, std::string>;
+using DirNames = std::unordered_map<std::string, std::string>;
 // The DOS names of entries, in the entries' order, and the updated names of
 // that directory. An entry no alias can be made for gets the empty text.
 std::vector<std::string> AssignDosNames(DirNames& names, const std::vector<HostEntry>& entries);

@@ -15,6 +15,7 @@ struct HostEntry {
   std::string name;  // as the host spells it, any bytes but "/" and 0
   HostKind kind = HostKind::Other;
   bool ownerWrite = false;  // the owner's write permission bit
+  std::uint64_t stamp = 0;  // changes when the entry changes (a directory: its names)
 };
 
 // Results that can fail carry a DOS error number: 0 for success, 2 file not

@@ -11,7 +11,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 velmor=$(realpath "$velmor")
 headless=$(realpath "$headless")
 
-for tool in Xvfb xdotool xwd convert compare cc pkg-config; do
+for tool in Xvfb xdotool import convert compare identify cc pkg-config; do
   command -v "$tool" >/dev/null 2>&1 || { echo "window_test: $tool is missing; skipped"; exit 77; }
 done
 pkg-config --exists x11 || { echo "window_test: the X11 development files are missing; skipped"; exit 77; }
@@ -31,7 +31,7 @@ fail() {
 }
 
 # The X server picks a free display itself and tells its number.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb=$!
 for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
@@ -60,7 +60,8 @@ shot() {
   if [ $((WIDTH * 3)) -gt $((HEIGHT * 4)) ]; then h=$HEIGHT; w=$((HEIGHT * 4 / 3)); else w=$WIDTH; h=$((WIDTH * 3 / 4)); fi
   px=$((X + (WIDTH - w) / 2)); py=$((Y + (HEIGHT - h) / 2))
   size=$(identify -format '%wx%h' "$2")
-  xwd -root -silent | convert xwd:- -crop "${w}x${h}+${px}+${py}" +repage -sample "${size}!" "$1"
+  import -window root "$work/root.png"
+  convert "$work/root.png" -crop "${w}x${h}+${px}+${py}" +repage -sample "${size}!" "$1"
 }
 
 # Waits up to 3 s for the window to show the headless snapshot NAME.
@@ -68,7 +69,7 @@ expect_picture() {
   for _ in $(seq 30); do
     shot "$work/$1.png" "$work/headless/$1.png"
     differ=$(compare -metric AE "$work/$1.png" "$work/headless/$1.png" null: 2>&1)
-    [ "$differ" = 0 ] && { echo "window_test: $1 matches the headless picture"; return 0; }
+    [ "$differ" = 0 ] && { echo "window_test: $1 matches the headless picture (window ${WIDTH}x${HEIGHT})"; return 0; }
     sleep 0.1
   done
   fail "$1: $differ pixels differ from the headless picture"
@@ -77,6 +78,12 @@ expect_picture() {
 expect_picture main
 xdotool key --delay 30 Down Down Down Return
 expect_picture board
+# Resized, the picture keeps 4:3 and every pixel: a larger window, then a
+# wide one that letterboxes it.
+for size in "960 720" "1000 600"; do
+  xdotool windowsize --sync "$window" $size
+  expect_picture board
+done
 
 "$work/close_window" "$window"
 for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
@@ -85,4 +92,45 @@ code=$?
 app=
 [ "$code" = 255 ] || fail "closing the window gave exit code $code, not 255"
 grep -q "Обнаружен" "$work/velmor.out" || fail "no greeting on standard output"
+
+# The graphics screen: the analysis of a sample cardiogram up to its first
+# measuring screen, the same keys in both front-ends.
+sample=$here/../../samples/NORM75.CAR
+if [ -f "$sample" ]; then
+  mkdir "$work/drive" "$work/headless2"
+  cp "$sample" "$work/drive/"
+  mounts="--drive C=$work/drive --home $work/drive --cwd $work/drive"
+  # Item 2, the only file in the chooser, a typed time, the other fields as
+  # they are, Esc at the confirmation (which goes on).
+  keys="Down Return Right Return 1 2 colon 3 0 Return Return Return Return Return Return Return Escape"
+  script=
+  for k in $keys; do
+    case $k in
+      Return) script="$script{Enter}" ;;
+      Escape) script="$script{Esc}" ;;
+      colon) script="$script:" ;;
+      ?) script="$script$k" ;;
+      *) script="$script{$k}" ;;
+    esac
+  done
+  # shellcheck disable=SC2086  # the mounts are separate words
+  (cd "$work/headless2" && "$headless" $mounts --keys "$script{snap interval}{Esc}" >/dev/null)
+  [ -f "$work/headless2/interval.png" ] || fail "velmor-headless made no interval snapshot"
+  cp "$work/headless2/interval.png" "$work/headless/interval.png"
+  # shellcheck disable=SC2086
+  (cd "$work/run" && exec "$velmor" $mounts >/dev/null 2>"$work/velmor.err") &
+  app=$!
+  window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Velmor$' | head -n 1)
+  [ -n "$window" ] || fail "no window appeared: $(cat "$work/velmor.err")"
+  xdotool windowfocus --sync "$window"
+  expect_picture main
+  # shellcheck disable=SC2086
+  xdotool key --delay 30 $keys
+  expect_picture interval
+  "$work/close_window" "$window"
+  wait "$app"
+  code=$?
+  app=
+  [ "$code" = 255 ] || fail "closing the window on the graphics screen gave exit code $code, not 255"
+fi
 echo "window_test: passed"

@@ -18,6 +18,8 @@ HostEntry FromStat(std::string name, const struct stat& st) {
   e.name = std::move(name);
   e.kind = S_ISDIR(st.st_mode) ? HostKind::Directory : S_ISREG(st.st_mode) ? HostKind::Regular : HostKind::Other;
   e.ownerWrite = (st.st_mode & S_IWUSR) != 0;
+  auto ns = [](const timespec& t) { return static_cast<std::uint64_t>(t.tv_sec) * 1000000000u + static_cast<std::uint64_t>(t.tv_nsec); };
+  e.stamp = ns(st.st_mtim) * 31 + ns(st.st_ctim) + static_cast<std::uint64_t>(st.st_ino);
   return e;
 }
 

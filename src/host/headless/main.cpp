@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "host/common/host_options.h"
+#include "host/common/posix_files.h"
 #include "host/common/processor_info.h"
 #include "host/headless/headless_host.h"
 #include "platform/pc.h"
@@ -141,6 +142,7 @@ int main(int argc, char** argv) {
 
   HeadlessHost headless(std::move(setup));
   Pc pc(headless, heap);
+  if (std::string fault = AttachHostFiles(pc, host); !fault.empty()) return Fail(fault);
   int code = RunWorkstation(pc);
   PresentIfChanged(pc);
   if (!headless.Finish(pc.display) && code == 0) code = 1;

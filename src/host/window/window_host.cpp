@@ -69,6 +69,12 @@ bool WindowHost::Open(std::string& error) {
   // which on machines without a GPU is a software rasteriser costing about
   // 100 MB and 100 ms at start. The picture is scaled here, crisp.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // Only drivers that show a picture to a person: left to itself SDL falls
+  // back to its off-screen driver and would run the workstation unseen.
+  // Wayland is asked only where a session can exist, since its library
+  // complains on standard error otherwise. SDL_VIDEODRIVER still wins.
+  SDL_SetHint(SDL_HINT_VIDEODRIVER,
+              std::getenv("WAYLAND_DISPLAY") || std::getenv("XDG_RUNTIME_DIR") ? "x11,wayland,kmsdrm" : "x11,kmsdrm");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     error = SDL_GetError();
     return false;
@@ -263,9 +269,9 @@ std::optional<WindowHost::Clock::time_point> WindowHost::PresentIfDue() {
   lastPresent_ = now;
   if (traceLatency_) {
     const auto shownAt = Clock::now();
-    if (first)
-      std::fprintf(stderr, "velmor: first picture %lld us after start\n",
-                   static_cast<long long>(duration_cast<microseconds>(shownAt - start_).count()));
+    const auto sinceStart = static_cast<long long>(duration_cast<microseconds>(shownAt - start_).count());
+    if (first) std::fprintf(stderr, "velmor: first picture %lld us after start\n", sinceStart);
+    std::fprintf(stderr, "velmor: picture at %lld us\n", sinceStart);
     if (keySeenAt_)
       std::fprintf(stderr, "velmor: key to picture %lld us\n",
                    static_cast<long long>(duration_cast<microseconds>(shownAt - *keySeenAt_).count()));
@@ -318,7 +324,14 @@ void WindowHost::Draw() {
 }
 
 void WindowHost::ToggleFullScreen() {
-  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) {
+    SDL_SetWindowFullscreen(window_, 0);
+    // Put back the size it had: without a window manager SDL would keep
+    // believing the screen's size and draw past the window.
+    SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
+  } else {
+    SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  }
   forceRedraw_ = true;
 }

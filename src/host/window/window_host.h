@@ -51,7 +51,8 @@ class WindowHost : public HostPort {
   std::deque<KeyEvent> keys_;
   bool sdlStarted_ = false;
   bool closed_ = false;
-  bool forceRedraw_ = true;  // the window lost its pixels (exposed, resized)
+  bool forceRedraw_ = true;
+  int windowedWidth_ = 0, windowedHeight_ = 0;  // the size to go back to from full screen  // the window lost its pixels (exposed, resized)
 
   // What the window shows now, to tell whether anything changed.
   std::uint64_t shownVersion_ = 0;
@@ -65,7 +66,8 @@ class WindowHost : public HostPort {
   Clock::duration refresh_ = std::chrono::microseconds(16667);
   Clock::time_point lastPresent_{};
 
-  // Key-to-picture latency tracing (VELMOR_TRACE_LATENCY).
+  // Timing trace on standard error (VELMOR_TRACE_LATENCY): the first
+  // picture, every picture shown, and each key's time to its picture.
   bool traceLatency_ = false;
   std::optional<Clock::time_point> keySeenAt_;
 };

@@ -1,0 +1,87 @@
+// Times the file chooser opening on a directory of many files: from the call
+// to the moment it first asks the keyboard, when its window is drawn and
+// handed to the host. Each run starts on a fresh PC (no names known yet, as
+// at the first open of a run); a second open on the same PC is timed too.
+//   chooser_bench DIR [RUNS]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "chooser/drive_list.h"
+#include "chooser/file_chooser.h"
+#include "host/common/host_options.h"
+#include "host/common/posix_files.h"
+#include "platform/pc.h"
+#include "shell/cardiogram_file.h"
+#include "workstation.h"
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+// Answers the chooser's first key question with Esc and notes when it came.
+class StopwatchHost : public HostPort {
+ public:
+  Clock::time_point asked{};
+  bool seen = false;
+  void Present(const Display&) override {}
+  std::optional<KeyEvent> PollKey() override {
+    if (!seen) {
+      asked = Clock::now();
+      seen = true;
+    }
+    return KeyEvent{KeyEvent::Kind::Char, 27};
+  }
+  int WaitForKey() override { return 0; }
+  int Delay(std::uint32_t) override { return 0; }
+  LocalTime Now() override { return {}; }
+  void ConsoleLine(std::string_view) override {}
+  ProcessorInfo Processor() override { return {"bench", 1}; }
+};
+
+double OpenMs(Pc& pc, Workstation& ws, StopwatchHost& host) {
+  host.seen = false;
+  ChangeDir(pc, ws.ProgramDir);
+  auto start = Clock::now();
+  FileChooser(ws, ws.chooser);
+  return std::chrono::duration<double, std::milli>(host.asked - start).count();
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: chooser_bench DIR [RUNS]\n");
+    return 2;
+  }
+  int runs = argc > 2 ? std::atoi(argv[2]) : 20;
+  std::vector<double> first, again;
+  for (int i = 0; i < runs; ++i) {
+    StopwatchHost host;
+    Pc pc(host);
+    HostOptions options;
+    options.home = argv[1];
+    options.cwd = argv[1];
+    if (std::string fault = AttachHostFiles(pc, options); !fault.empty()) {
+      std::fprintf(stderr, "chooser_bench: %s\n", fault.c_str());
+      return 1;
+    }
+    Workstation ws(pc);
+    FillChooserSettings(ws.chooser);
+    NoteProgramDir(ws);
+    first.push_back(OpenMs(pc, ws, host));
+    again.push_back(OpenMs(pc, ws, host));
+  }
+  std::printf("chooser open to drawn window, %d runs: first open median %.1f ms (max %.1f), "
+              "next open median %.1f ms (max %.1f) (target: under 50 ms)\n",
+              runs, Median(first), *std::max_element(first.begin(), first.end()), Median(again),
+              *std::max_element(again.begin(), again.end()));
+  return 0;
+}

@@ -1,0 +1,18 @@
+#!/bin/sh
+# The file chooser opening on a directory of 10,000 files (half of them 8.3
+# names, half long names that get aliases), timed from the call to the drawn
+# window. Usage: bench/chooser_bench.sh [BUILD_DIR] [RUNS]   (default build, 20)
+set -e
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$here/build}
+runs=${2:-20}
+cmake --build "$build" --target velmor_host velmor_core >/dev/null
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+mkdir "$out/files"
+(cd "$out/files" && seq -w 1 5000 | sed 's/^/F/; s/$/.CAR/' | xargs touch &&
+  seq -w 1 5000 | sed 's/^/recording of patient /; s/$/.car/' | tr '\n' '\0' | xargs -0 touch)
+c++ -std=c++20 -O2 -I"$here/src" -o "$out/chooser_bench" "$here/bench/chooser_bench.cpp" \
+  "$build/libvelmor_host.a" "$build/libvelmor_core.a" -lpng -lz
+echo "$(ls "$out/files" | wc -l) files"
+"$out/chooser_bench" "$out/files" "$runs"
