@@ -20,12 +20,13 @@ work=$(mktemp -d)
 xvfb=
 app=
 cleanup() {
-  [ -n "$app" ] && kill "$app" 2>/dev/null || true
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+  if [ -n "$app" ]; then kill "$app" 2>/dev/null || true; fi
+  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
 
+# shellcheck disable=SC2046  # the flags are separate words
 cc -O2 -o "$work/bare_window" "$root/bench/bare_window.c" $(pkg-config --cflags --libs sdl2)
 cc -O2 -o "$work/launch_probe" "$root/bench/launch_probe.c"
 
@@ -94,6 +95,7 @@ app=$!
 window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Velmor$' | head -n 1)
 xdotool windowfocus --sync "$window"
 sleep 0.3
+# shellcheck disable=SC2046  # one word a key
 xdotool key --delay 120 $(for _ in $(seq 40); do printf 'Down '; done)
 sleep 0.3
 kill "$app"; wait "$app" 2>/dev/null || true
@@ -136,4 +138,19 @@ if [ -f "$sample" ]; then
   echo "replay over 5 s: $frames pictures presented ($((frames / 5)) a second)," \
     "median gap $gap_median us, largest $gap_max us; processor load" \
     "$(awk "BEGIN { printf \"%.2f\", ($after - $before) / 5e7 }") % of a core"
+fi
+
+# Idle with a blinking cursor: the patient form waits for the first field.
+if [ -f "$sample" ]; then
+  (cd "$work/replay" && exec "$velmor" --drive "C=$work/replay" --home "$work/replay" --cwd "$work/replay" \
+    >/dev/null 2>&1) &
+  app=$!
+  window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Velmor$' | head -n 1)
+  xdotool windowfocus --sync "$window"
+  sleep 0.3
+  xdotool key --delay 150 Down Return Right Return
+  f_idle=$(idle_load "$app")
+  kill "$app"; wait "$app" 2>/dev/null || true
+  app=
+  echo "idle processor load over ${idle_seconds} s with the text cursor blinking (patient form): $f_idle % of a core"
 fi

@@ -87,7 +87,7 @@ bool HasMode(const scenario::Run& r, const std::string& snap, const std::string&
   return r.Json(snap).find("\"mode\": \"" + mode + "\"") != std::string::npos;
 }
 
-TEST(ReplayScenario, KeyInMidPassEndsAfterThePassOnAnEmptyPanel) {
+TEST(ReplayScenario, KeyInMidPassEndsOnlyAfterThePass) {
   auto drive = CardiogramDrive("replay");
   // Snapshots one second in, and just before and after the first pass ends.
   auto r = RunHeadless(Args(drive, "{Down}{Down}{Enter}" + kPickFile +

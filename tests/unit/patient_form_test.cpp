@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "cardiogram_drive.h"
 #include "platform/graphics.h"
 #include "platform/text_console.h"
 #include "shell/patient_form.h"
@@ -262,6 +263,57 @@ TEST(Analysis, NoThenYesGoesOnWithTheSecondAnswers) {
   EXPECT_EQ(f.ws.confirmed.Name, std::string("Смирнов"_cp));
   EXPECT_EQ(GetPixel(f.t.pc, 410, 155), 8);
   EXPECT_TRUE(f.t.host.keys.empty());
+}
+
+// A clock that moves on a minute every time it is read.
+class MovingClockHost : public TestHost {
+ public:
+  int reads = 0;
+  LocalTime Now() override {
+    LocalTime t = clock;
+    t.minute += reads++;
+    return t;
+  }
+};
+
+TEST(Analysis, ThroughTheChooserTheClockIsReadOnceForBothPasses) {
+  CardiogramDrive drive;
+  MovingClockHost host;
+  Pc pc{host};
+  Workstation ws{pc};
+  drive.Attach(ws);
+  host.Extended(77);
+  host.Press(13);
+  for (const char* time : {"a", "b"}) {
+    host.Type(time);
+    host.Press(13);
+    host.Type("x");
+    host.Press(13);
+    for (int i = 0; i < 5; ++i) host.Press(13);
+    if (time[0] == 'a') host.Extended(80);  // "НЕТ" the first time
+    host.Press(13);
+  }
+  host.Press(' ');
+  StartAnalysis(ws);
+  EXPECT_EQ(host.reads, 1);
+  EXPECT_EQ(ws.confirmed.Time, "09:58");
+  EXPECT_EQ(ws.confirmed.Date, "05:03:1998");
+  EXPECT_EQ(ws.confirmed.Name, "Name");
+  EXPECT_EQ(ws.AmplitudeScale, 40);
+  EXPECT_TRUE(host.keys.empty());
+  EXPECT_EQ(pc.display.mode, Display::Mode::Text);
+  EXPECT_EQ(GetPixel(pc, 300, 227), 4);  // the loaded trace at 150 + 77
+}
+
+TEST(Analysis, EscInTheChooserGoesBackWithoutTheForm) {
+  CardiogramDrive drive;
+  FormFixture f;
+  drive.Attach(f.ws);
+  f.t.host.Press(27);
+  StartAnalysis(f.ws);
+  EXPECT_TRUE(f.ws.confirmed.Name.empty());
+  EXPECT_NE(f.Cells(31, 4, 12), std::string("ВВОД  ДАННЫХ"_cp));
+  EXPECT_EQ(f.t.pc.display.mode, Display::Mode::Text);
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 #include <optional>
 #include <vector>
 
+#include "cardiogram_drive.h"
+#include "platform/text_console.h"
+
 #include "platform/fonts.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
@@ -197,6 +200,35 @@ TEST(Replay, ExtendedKeyLeavesItsSecondCodeForTheMainMenu) {
     for (int i = 1; i <= 5; ++i) items[i] = std::string(27, 'a' + i);
     f.host.Press(13);
     EXPECT_EQ(MenuSelect(f.pc, 1, items, 5, 28, 12, 0x1E, 0x2F, " Главное  меню "_cp), c.menuItem);
+  }
+}
+
+TEST(Replay, ThroughTheChooserEscOpensNoGraphicsAndAFileIsReplayed) {
+  CardiogramDrive drive;
+  {
+    ReplayFixture f;
+    drive.Attach(f.ws);
+    f.host.Press(27);
+    StartReplay(f.ws);
+    EXPECT_EQ(f.pc.display.mode, Display::Mode::Text);
+    EXPECT_FALSE(f.pc.graphics.open);
+    EXPECT_EQ(f.host.delays, 0);
+    // The chooser opened over a plain screen of white-on-black "░".
+    EXPECT_EQ(PeekChar(f.pc, 0), 176);
+    EXPECT_EQ(PeekAttr(f.pc, 0), 0x0F);
+    EXPECT_EQ(f.ws.trace.s[1], 100);  // the trace stays as it was
+  }
+  {
+    ReplayFixture f;
+    drive.Attach(f.ws);
+    f.host.Extended(77);  // from "[C:..]" to the file
+    f.host.Press(13);
+    f.KeyAt(10);
+    StartReplay(f.ws);
+    EXPECT_EQ(f.ws.trace.s[1], 77);
+    EXPECT_EQ(f.host.elapsedMs, kPassMs);
+    EXPECT_EQ(f.pc.display.mode, Display::Mode::Text);
+    EXPECT_TRUE(f.TracePanelEmpty());
   }
 }
 

@@ -15,11 +15,19 @@ std::int64_t SteadyNs() {
   return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
-// Sleeps to an absolute point of the monotonic clock, so that a run of short
-// delays does not gather the scheduler's lateness.
+// Sleeps to an absolute point of the monotonic clock. The kernel wakes a
+// sleeper a little late, and over the replay's hundreds of 10 ms delays that
+// lateness would add up, so the last fraction of a millisecond is waited out
+// by watching the clock.
 void SleepUntilNs(std::int64_t ns) {
-  timespec ts{static_cast<std::time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) != 0) {
+  constexpr std::int64_t kWakeEarlyNs = 200000;
+  const std::int64_t early = ns - kWakeEarlyNs;
+  if (early > SteadyNs()) {
+    timespec ts{static_cast<std::time_t>(early / 1000000000), static_cast<long>(early % 1000000000)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) != 0) {
+    }
+  }
+  while (SteadyNs() < ns) {
   }
 }
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -262,7 +263,7 @@ std::optional<WindowHost::Clock::time_point> WindowHost::PresentIfDue() {
   shownCharPhase_ = charPhase;
   shownCursorPhase_ = cursorPhase;
   shownVersion_ = d.version;
-  Draw();
+  Draw(forceRedraw_ || !shownAnything_);
   const bool first = !shownAnything_;
   shownAnything_ = true;
   forceRedraw_ = false;
@@ -280,13 +281,13 @@ std::optional<WindowHost::Clock::time_point> WindowHost::PresentIfDue() {
   return std::nullopt;
 }
 
-void WindowHost::Draw() {
+void WindowHost::Draw(bool whole) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (!surface) return;
   RenderPicture(*display_, shownCharPhase_, shownCursorPhase_, picture_);
 
   // The picture is written as 32-bit pixels; a window of another depth gets
-  // them through a converting blit.
+  // them through a converting blit, always whole.
   SDL_Surface* target = surface;
   if (surface->format->BytesPerPixel != 4) {
     if (!scratch_ || scratch_->w != surface->w || scratch_->h != surface->h) {
@@ -295,6 +296,21 @@ void WindowHost::Draw() {
       if (!scratch_) return;
     }
     target = scratch_;
+    whole = true;
+  }
+  // Otherwise only the rows that differ from the picture shown are sent:
+  // a replay adds a few pixels a frame to a screen that stays.
+  whole = whole || surface != shownSurface_ || surface->w != shownWidth_ || surface->h != shownHeight_ ||
+          picture_.width != shownPicture_.width || picture_.height != shownPicture_.height ||
+          std::memcmp(picture_.palette.data(), shownPicture_.palette.data(), sizeof picture_.palette) != 0;
+  shownSurface_ = surface;
+  shownWidth_ = surface->w;
+  shownHeight_ = surface->h;
+  std::vector<bool> rowChanged(static_cast<std::size_t>(picture_.height), true);
+  if (!whole) {
+    const auto width = static_cast<std::size_t>(picture_.width);
+    for (int y = 0; y < picture_.height; ++y)
+      rowChanged[y] = std::memcmp(picture_.index.data() + y * width, shownPicture_.index.data() + y * width, width) != 0;
   }
 
   const Rect r = Letterbox(target->w, target->h);
@@ -305,22 +321,34 @@ void WindowHost::Draw() {
     colours[i] = SDL_MapRGB(target->format, picture_.palette[i].r, picture_.palette[i].g, picture_.palette[i].b);
   const Uint32 black = SDL_MapRGB(target->format, 0, 0, 0);
 
+  std::vector<SDL_Rect> bands;  // runs of window rows that changed
   if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
   for (int y = 0; y < target->h; ++y) {
     auto* line = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) + y * target->pitch);
     if (y < r.y || y >= r.y + r.h) {
-      std::fill(line, line + target->w, black);
+      if (whole) std::fill(line, line + target->w, black);
       continue;
     }
+    const int sourceRow = rows[y - r.y];
+    if (!rowChanged[sourceRow]) continue;
+    if (!bands.empty() && bands.back().y + bands.back().h == y)
+      ++bands.back().h;
+    else
+      bands.push_back({r.x, y, r.w, 1});
     std::fill(line, line + r.x, black);
-    const std::uint8_t* source = picture_.index.data() + rows[y - r.y] * picture_.width;
+    const std::uint8_t* source = picture_.index.data() + sourceRow * picture_.width;
     Uint32* out = line + r.x;
     for (int x = 0; x < r.w; ++x) out[x] = colours[source[columns[x]] & 15];
     std::fill(line + r.x + r.w, line + target->w, black);
   }
   if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+  std::swap(picture_, shownPicture_);
+
   if (target != surface) SDL_BlitSurface(target, nullptr, surface, nullptr);
-  SDL_UpdateWindowSurface(window_);
+  if (whole)
+    SDL_UpdateWindowSurface(window_);
+  else if (!bands.empty())
+    SDL_UpdateWindowSurfaceRects(window_, bands.data(), static_cast<int>(bands.size()));
 }
 
 void WindowHost::ToggleFullScreen() {

@@ -18,7 +18,7 @@ class WindowHost : public HostPort {
   WindowHost& operator=(const WindowHost&) = delete;
   ~WindowHost() override;
   // Opens the window; false when no display can be opened, with the reason
-  // in error. Nothing else may be called before it succeeds.
+  // in error. The program runs on this host only after it succeeded.
   bool Open(std::string& error);
 
   void Present(const Display& display) override;
@@ -41,13 +41,16 @@ class WindowHost : public HostPort {
   std::optional<Clock::time_point> PresentIfDue();
   bool BlinkPhase(int framesPerPhase) const;
   Clock::time_point NextBlinkChange() const;
-  void Draw();
+  // Shows the display; whole: every pixel, else the rows that changed.
+  void Draw(bool whole);
   void ToggleFullScreen();
 
   SDL_Window* window_ = nullptr;
   SDL_Surface* scratch_ = nullptr;  // used only when the window's pixels are not 32-bit
   const Display* display_ = nullptr;
-  Picture picture_;
+  Picture picture_, shownPicture_;
+  const SDL_Surface* shownSurface_ = nullptr;
+  int shownWidth_ = 0, shownHeight_ = 0;
   std::deque<KeyEvent> keys_;
   bool sdlStarted_ = false;
   bool closed_ = false;
