@@ -1,7 +1,7 @@
 #!/bin/sh
 # The window front-end on a real (virtual) X display: keys go to the window
-# through the X server, and what the window shows must be what
-# velmor-headless draws for the same keys.
+# through the X server, and what the window shows must be, pixel for pixel,
+# what velmor-headless draws for the same keys.
 #   window_test.sh VELMOR VELMOR-HEADLESS
 # Exit status: 0 passed, 1 failed, 77 a needed tool is missing.
 set -u
@@ -20,8 +20,8 @@ work=$(mktemp -d)
 xvfb=
 app=
 cleanup() {
-  [ -n "$app" ] && kill "$app" 2>/dev/null
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  if [ -n "$app" ]; then kill "$app" 2>/dev/null; fi
+  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -40,18 +40,37 @@ export DISPLAY
 
 # shellcheck disable=SC2046  # the flags are separate words
 cc -O2 -o "$work/close_window" "$here/close_window.c" $(pkg-config --cflags --libs x11) || fail "cannot build close_window"
+mkdir "$work/run" "$work/expected"
 
-# The pictures to expect.
-mkdir "$work/headless"
-(cd "$work/headless" && "$headless" --keys "{snap main}{Down}{Down}{Down}{Enter}{snap board}{Esc}{Esc}" >/dev/null) ||
-  fail "velmor-headless did not run"
+# Starts velmor with the given host options and waits for its window.
+start_window() {
+  (cd "$work/run" && exec "$velmor" "$@" >"$work/velmor.out" 2>"$work/velmor.err") &
+  app=$!
+  window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Velmor$' | head -n 1)
+  [ -n "$window" ] || fail "no window appeared: $(cat "$work/velmor.err")"
+  xdotool windowfocus --sync "$window"
+}
 
-mkdir "$work/run"
-(cd "$work/run" && exec "$velmor" >"$work/velmor.out" 2>"$work/velmor.err") &
-app=$!
-window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Velmor$' | head -n 1)
-[ -n "$window" ] || fail "no window appeared: $(cat "$work/velmor.err")"
-xdotool windowfocus --sync "$window"
+# Closes the window as a window manager would; the run must end with 255.
+close_window() {
+  "$work/close_window" "$window"
+  wait "$app"
+  code=$?
+  app=
+  [ "$code" = 255 ] || fail "closing the window $1 gave exit code $code, not 255"
+}
+
+# Runs velmor-headless with a key script (host options first) and keeps the
+# snapshot NAME as the picture to expect; false when it made none.
+headless_picture() {
+  name=$1
+  script=$2
+  shift 2
+  rm -rf "$work/headless" && mkdir "$work/headless"
+  (cd "$work/headless" && "$headless" "$@" --keys "$script{snap $name}" >/dev/null 2>&1)
+  [ -f "$work/headless/$name.png" ] || return 1
+  cp "$work/headless/$name.png" "$work/headless/$name.json" "$work/expected/"
+}
 
 # The window's picture, scaled back to the headless picture's size by taking
 # the pixel at the centre of each block, as the window scaled it up.
@@ -65,80 +84,84 @@ shot() {
   convert "$work/root.png" -crop "${w}x${h}+${px}+${py}" +repage -sample "${size}!" "$1"
 }
 
-# Waits up to 3 s for the window to show the headless snapshot NAME.
+# Waits up to 3 s for the window to show the expected picture NAME (blinking
+# parts are caught in the phase the headless picture shows).
 expect_picture() {
   for _ in $(seq 30); do
-    shot "$work/$1.png" "$work/headless/$1.png"
-    differ=$(compare -metric AE "$work/$1.png" "$work/headless/$1.png" null: 2>&1)
+    shot "$work/$1.png" "$work/expected/$1.png"
+    differ=$(compare -metric AE "$work/$1.png" "$work/expected/$1.png" null: 2>&1)
     [ "$differ" = 0 ] && { echo "window_test: $1 matches the headless picture (window ${WIDTH}x${HEIGHT})"; return 0; }
     sleep 0.1
   done
   fail "$1: $differ pixels differ from the headless picture"
 }
 
+# Some screens show the clock's hour and minute: keys are sent well inside a
+# minute, and velmor-headless is given the time the window saw.
+inside_a_minute() { while [ "$(date +%S)" -ge 55 ]; do sleep 0.5; done; }
+now() { date '+%Y-%m-%d %H:%M:%S'; }
+
+# The main screen and the board message (item 4), then the same picture in a
+# larger window and in a wide one that letterboxes it; closing ends with 255.
+headless_picture main "" || fail "velmor-headless did not run"
+headless_picture board "{Down}{Down}{Down}{Enter}" || fail "velmor-headless did not run"
+start_window
 expect_picture main
 xdotool key --delay 30 Down Down Down Return
 expect_picture board
-# Resized, the picture keeps 4:3 and every pixel: a larger window, then a
-# wide one that letterboxes it.
 for size in "960 720" "1000 600"; do
   # shellcheck disable=SC2086  # width and height
   xdotool windowsize --sync "$window" $size
   expect_picture board
 done
+close_window "at the board message"
+grep -q "Обнаружен" "$work/velmor.out" || fail "no greeting on standard output"
 
-"$work/close_window" "$window"
-for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+# With a sample cardiogram: the analysis up to its first measuring screen (a
+# graphics picture), and text typed into the patient form's first field
+# through the host's text input, Cyrillic and editing keys included.
+sample=$here/../../samples/NORM75.CAR
+mkdir "$work/drive"
+[ -f "$sample" ] && cp "$sample" "$work/drive/"
+set -- --drive "C=$work/drive" --home "$work/drive" --cwd "$work/drive"
+# Item 2, the only file in the chooser, a typed time, the other fields as
+# they are, Esc at the confirmation (which goes on).
+to_interval="{Down}{Enter}{Right}{Enter}12:30{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Esc}"
+typed="Жёлтый №5 ab"
+# The headless scenario tests answer for the road to these screens; this
+# test compares pictures, so it leaves them out while the road does not lead
+# to a graphics screen.
+if ! [ -f "$sample" ] || ! headless_picture interval "$to_interval" "$@" ||
+  ! grep -q '"mode": "graphics"' "$work/expected/interval.json"; then
+  echo "window_test: velmor-headless does not reach the measuring screen; those comparisons left out"
+else
+  inside_a_minute
+  start_window "$@"
+  xdotool key --delay 30 Down Return Right Return
+  xdotool type --delay 30 "12:30"
+  xdotool key --delay 30 Return Return Return Return Return Return Return Escape
+  headless_picture interval "$to_interval" "$@" --clock "$(now)"
+  expect_picture interval
+  close_window "on the measuring screen"
+
+  inside_a_minute
+  start_window "$@"
+  xdotool key --delay 30 Down Return Right Return
+  xdotool type --delay 30 "$typed"
+  xdotool key --delay 30 Left BackSpace Home Delete
+  headless_picture typed "{Down}{Enter}{Right}{Enter}$typed{Left}{Bksp}{Home}{Del}" "$@" --clock "$(now)"
+  expect_picture typed
+  close_window "in the patient form"
+fi
+
+# Esc at the main menu: a normal end, with the termination line.
+headless_picture main "" || fail "velmor-headless did not run"
+start_window
+expect_picture main
+xdotool key Escape
 wait "$app"
 code=$?
 app=
-[ "$code" = 255 ] || fail "closing the window gave exit code $code, not 255"
-grep -q "Обнаружен" "$work/velmor.out" || fail "no greeting on standard output"
-
-# The graphics screen: the analysis of a sample cardiogram up to its first
-# measuring screen, the same keys in both front-ends.
-sample=$here/../../samples/NORM75.CAR
-if [ -f "$sample" ]; then
-  mkdir "$work/drive" "$work/headless2"
-  cp "$sample" "$work/drive/"
-  mounts="--drive C=$work/drive --home $work/drive --cwd $work/drive"
-  # Item 2, the only file in the chooser, a typed time, the other fields as
-  # they are, Esc at the confirmation (which goes on).
-  keys="Down Return Right Return 1 2 colon 3 0 Return Return Return Return Return Return Return Escape"
-  script=
-  for k in $keys; do
-    case $k in
-      Return) script="$script{Enter}" ;;
-      Escape) script="$script{Esc}" ;;
-      colon) script="$script:" ;;
-      ?) script="$script$k" ;;
-      *) script="$script{$k}" ;;
-    esac
-  done
-  # shellcheck disable=SC2086  # the mounts are separate words
-  (cd "$work/headless2" && "$headless" $mounts --keys "$script{snap interval}" >/dev/null 2>&1)
-fi
-# The headless scenario tests answer for the road there; this test only
-# compares the picture, so it leaves it out while that road does not lead to
-# a graphics screen.
-if [ -f "$sample" ] && ! grep -q '"mode": "graphics"' "$work/headless2/interval.json" 2>/dev/null; then
-  echo "window_test: velmor-headless does not reach the graphics screen; its comparison left out"
-elif [ -f "$sample" ]; then
-  cp "$work/headless2/interval.png" "$work/headless/interval.png"
-  # shellcheck disable=SC2086
-  (cd "$work/run" && exec "$velmor" $mounts >/dev/null 2>"$work/velmor.err") &
-  app=$!
-  window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Velmor$' | head -n 1)
-  [ -n "$window" ] || fail "no window appeared: $(cat "$work/velmor.err")"
-  xdotool windowfocus --sync "$window"
-  expect_picture main
-  # shellcheck disable=SC2086
-  xdotool key --delay 30 $keys
-  expect_picture interval
-  "$work/close_window" "$window"
-  wait "$app"
-  code=$?
-  app=
-  [ "$code" = 255 ] || fail "closing the window on the graphics screen gave exit code $code, not 255"
-fi
+[ "$code" = 0 ] || fail "Esc at the main menu gave exit code $code, not 0"
+grep -q "Нормальное завершение" "$work/velmor.out" || fail "no termination line on standard output"
 echo "window_test: passed"
