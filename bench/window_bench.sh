@@ -3,14 +3,16 @@
 # X server of its own (Xvfb): launch to first picture, peak memory, idle
 # processor load at the main menu, key press to changed picture.
 #   bench/window_bench.sh [BUILD-DIR]   (default: build)
-# BENCH_RUNS (launches per program, default 20) and BENCH_IDLE_SECONDS
-# (default 20) change the lengths.
+# BENCH_RUNS (launches per program, default 20), BENCH_IDLE_SECONDS
+# (default 20) and BENCH_REPLAY_SECONDS (default 32, about ten passes)
+# change the lengths.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath "${1:-$root/build}")
 velmor=$build/velmor
 runs=${BENCH_RUNS:-20}
 idle_seconds=${BENCH_IDLE_SECONDS:-20}
+replay_seconds=${BENCH_REPLAY_SECONDS:-32}
 [ -x "$velmor" ] || { echo "window_bench: $velmor is not built"; exit 1; }
 for tool in Xvfb xdotool cc pkg-config; do
   command -v "$tool" >/dev/null 2>&1 || { echo "window_bench: $tool is missing"; exit 1; }
@@ -125,7 +127,7 @@ if [ -f "$sample" ]; then
   sleep 1
   start_line=$(wc -l <"$work/replay.log")
   before=$(cpu_ns "$app")
-  sleep 5
+  sleep "$replay_seconds"
   after=$(cpu_ns "$app")
   end_line=$(wc -l <"$work/replay.log")
   kill "$app"; wait "$app" 2>/dev/null || true
@@ -135,9 +137,18 @@ if [ -f "$sample" ]; then
   awk 'NR > 1 { print $1 - last } { last = $1 }' "$work/frames" >"$work/gaps"
   gap_median=$(median <"$work/gaps")
   gap_max=$(sort -n "$work/gaps" | tail -n 1)
-  echo "replay over 5 s: $frames pictures presented ($((frames / 5)) a second)," \
+  echo "replay over $replay_seconds s: $frames pictures presented ($((frames / replay_seconds)) a second)," \
     "median gap $gap_median us, largest $gap_max us; processor load" \
-    "$(awk "BEGIN { printf \"%.2f\", ($after - $before) / 5e7 }") % of a core"
+    "$(awk "BEGIN { printf \"%.2f\", ($after - $before) / ($replay_seconds * 1e7) }") % of a core"
+  # The replay asks for a key once a pass, after the clearing: the gaps
+  # between those questions are the pass times.
+  sed -n "$((start_line + 1)),${end_line}p" "$work/replay.log" | awk '/key test at/ { print $5 }' |
+    awk 'NR > 1 { print $1 - last } { last = $1 }' >"$work/passes"
+  if [ -s "$work/passes" ]; then
+    echo "replay pass time ($(wc -l <"$work/passes") passes): median $(median <"$work/passes") us," \
+      "smallest $(sort -n "$work/passes" | head -n 1) us, largest $(sort -n "$work/passes" | tail -n 1) us" \
+      "(296 waits of 10 ms: 2960000 us at least, target under 3000000 us)"
+  fi
 fi
 
 # Idle with a blinking cursor: the patient form waits for the first field.

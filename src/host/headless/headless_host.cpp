@@ -5,32 +5,9 @@
 #include <iostream>
 #include <thread>
 
+#include "host/common/precise_sleep.h"
 #include "host/headless/snapshot.h"
 #include "platform/display.h"
-
-namespace {
-std::int64_t SteadyNs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
-
-// Sleeps to an absolute point of the monotonic clock. The kernel wakes a
-// sleeper a little late, and over the replay's hundreds of 10 ms delays that
-// lateness would add up, so the last fraction of a millisecond is waited out
-// by watching the clock.
-void SleepUntilNs(std::int64_t ns) {
-  constexpr std::int64_t kWakeEarlyNs = 200000;
-  const std::int64_t early = ns - kWakeEarlyNs;
-  if (early > SteadyNs()) {
-    timespec ts{static_cast<std::time_t>(early / 1000000000), static_cast<long>(early % 1000000000)};
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) != 0) {
-    }
-  }
-  while (SteadyNs() < ns) {
-  }
-}
-}  // namespace
 
 HeadlessHost::HeadlessHost(HeadlessSetup setup) : setup_(std::move(setup)), realStartNs_(SteadyNs()) {}
 

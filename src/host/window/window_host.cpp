@@ -7,6 +7,7 @@
 #include <ctime>
 #include <vector>
 
+#include "host/common/precise_sleep.h"
 #include "host/common/processor_info.h"
 #include "host/window/key_map.h"
 #include "platform/display.h"
@@ -112,6 +113,9 @@ void WindowHost::Present(const Display& display) {
 std::optional<KeyEvent> WindowHost::PollKey() {
   DrainEvents();
   PresentIfDue();
+  if (traceLatency_)
+    std::fprintf(stderr, "velmor: key test at %lld us\n",
+                 static_cast<long long>(duration_cast<microseconds>(Clock::now() - start_).count()));
   if (keys_.empty()) return std::nullopt;
   KeyEvent key = keys_.front();
   keys_.pop_front();
@@ -134,13 +138,24 @@ int WindowHost::WaitForKey() {
 }
 
 int WindowHost::Delay(std::uint32_t ms) {
+  // The event wait counts whole milliseconds and wakes late; the last
+  // stretch is slept to the point, or the replay's 296 delays of 10 ms
+  // would each come out a millisecond long.
+  constexpr auto kFinalStretch = milliseconds(2);
   const auto deadline = Clock::now() + milliseconds(ms);
   for (;;) {
     DrainEvents();
     if (closed_) return 255;
     auto due = PresentIfDue();
-    if (Clock::now() >= deadline) return 0;
-    auto wake = deadline;
+    const auto left = deadline - Clock::now();
+    if (left <= kFinalStretch) {
+      // steady_clock is the monotonic clock SleepUntilNs counts in.
+      if (left > Clock::duration::zero())
+        SleepUntilNs(duration_cast<std::chrono::nanoseconds>(deadline.time_since_epoch()).count());
+      DrainEvents();
+      return closed_ ? 255 : 0;
+    }
+    auto wake = deadline - kFinalStretch;
     if (due) wake = std::min(wake, *due);
     if (blinkingCells_ || blinkingCursor_) wake = std::min(wake, NextBlinkChange());
     WaitEvent(wake);

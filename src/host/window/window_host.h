@@ -70,7 +70,8 @@ class WindowHost : public HostPort {
   Clock::time_point lastPresent_{};
 
   // Timing trace on standard error (VELMOR_TRACE_LATENCY): the first
-  // picture, every picture shown, and each key's time to its picture.
+  // picture, every picture shown, each key's time to its picture, and
+  // every time the program asks for a key.
   bool traceLatency_ = false;
   std::optional<Clock::time_point> keySeenAt_;
 };
