@@ -2,16 +2,13 @@
 
 #include "measure/reference_diagram.h"
 #include "measure/trace_plot.h"
+#include "platform/colours.h"
 #include "platform/cp866.h"
 #include "platform/graphics.h"
 #include "textui/text_output.h"
 #include "workstation.h"
 
 namespace {
-constexpr int kRed = 4;
-constexpr int kLightGrey = 7;
-constexpr int kWhite = 15;
-constexpr int kSolidFill = 1;
 
 // Diagram, value, trace and key panel.
 constexpr PanelRect kIntervalPanels[4] = {

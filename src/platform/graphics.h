@@ -27,6 +27,7 @@ void GraphClose(Pc& pc);
 void SetColour(Pc& pc, int colour);
 void SetBkColour(Pc& pc, int colour);
 void SetRgbPalette(Pc& pc, int reg, int r, int g, int b);
+constexpr int kSolidFill = 1;  // the fill pattern of one colour
 void SetFillStyle(Pc& pc, int pattern, int colour);
 void SetLineStyle(Pc& pc, int style, std::uint16_t pattern, int thickness);
 void SetTextStyle(Pc& pc, int font, int direction, int size);

@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "platform/colours.h"
 #include "platform/cp866.h"
 #include "textui/key_input.h"
 #include "textui/menu_select.h"
@@ -10,9 +11,6 @@
 #include "workstation.h"
 
 namespace {
-constexpr int kWhite = 15;
-constexpr int kLightCyan = 11;
-constexpr int kYellow = 14;
 constexpr int kValueColumn = 30;
 constexpr int kPromptColumn = 7;
 

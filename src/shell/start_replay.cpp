@@ -2,6 +2,7 @@
 
 #include "measure/analysis_screens.h"
 #include "measure/trace_plot.h"
+#include "platform/colours.h"
 #include "platform/cp866.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
@@ -11,10 +12,6 @@
 #include "workstation.h"
 
 namespace {
-constexpr int kRed = 4;
-constexpr int kLightGrey = 7;
-constexpr int kDarkBlue = 1;
-constexpr int kSolidFill = 1;
 constexpr int kStepDelayMs = 10;
 }  // namespace
 
@@ -37,7 +34,7 @@ void ReplayTrace(Workstation& ws) {
   BevelFrame(pc, 10, 10, 630, 370, 2, 0);
   BevelFrame(pc, 10, 380, 630, 470, 2, 0);
   BevelFrame(pc, 30, 400, 610, 450, 2, 1);  // the caption field, sunken
-  SetColour(pc, kDarkBlue);
+  SetColour(pc, kBlue);  // dark blue, as the background retuned it
   SetTextStyle(pc, 0, 0, 2);
   OutTextXY(pc, 150, 415, "Имитация кардиограммы"_cp);
   SetColour(pc, kRed);
