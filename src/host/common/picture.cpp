@@ -83,6 +83,9 @@ bool WritePngFile(const std::string& path, const Picture& picture) {
   // destructor is created between this point and the writes below.
   if (setjmp(png_jmpbuf(w.png))) return false;
   png_init_io(w.png, w.file);
+  // Screens of a few flat colours pack small at zlib's fastest level, and a
+  // snapshot is written on every run's way out.
+  png_set_compression_level(w.png, 1);
   png_set_IHDR(w.png, w.info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height),
                8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
