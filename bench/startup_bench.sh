@@ -12,25 +12,40 @@ headless=$build/velmor-headless
 runs=${BENCH_RUNS:-200}
 [ -x "$headless" ] || { echo "startup_bench: $headless is not built"; exit 1; }
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+shm=
+trap 'rm -rf "$work" $shm' EXIT
 cd "$work"
 run() { "$headless" --keys "{Esc}" --clock "1998-03-05 09:58:00" >/dev/null; }
 run || { echo "startup_bench: velmor-headless --keys {Esc} failed"; exit 1; }
 
-if command -v hyperfine >/dev/null 2>&1; then
-  hyperfine -N --warmup 10 --runs "$runs" --export-json "$work/times.json" \
-    "$headless --keys {Esc} --clock '1998-03-05 09:58:00'" >/dev/null
-  mean=$(sed -n 's/.*"mean": *\([0-9.e-]*\).*/\1/p' "$work/times.json" | head -n 1)
-  median=$(sed -n 's/.*"median": *\([0-9.e-]*\).*/\1/p' "$work/times.json" | head -n 1)
-  echo "headless start to main screen to exit ($runs runs, hyperfine):" \
-    "mean $(awk "BEGIN { printf \"%.2f\", $mean * 1000 }") ms," \
-    "median $(awk "BEGIN { printf \"%.2f\", $median * 1000 }") ms (target: under 10 ms)"
-else
-  start=$(date +%s%N)
-  for _ in $(seq "$runs"); do run; done
-  end=$(date +%s%N)
-  echo "headless start to main screen to exit ($runs runs, loop): mean" \
-    "$(awk "BEGIN { printf \"%.2f\", ($end - $start) / $runs / 1e6 }") ms (target: under 10 ms)"
+# Every run writes its final snapshot (four files) into the working
+# directory, so the file system counts: replacing files on a disk mounted
+# with discard costs a few milliseconds that memory (/dev/shm) does not.
+measure() {
+  where=$1
+  cd "$2"
+  if command -v hyperfine >/dev/null 2>&1; then
+    hyperfine -N --warmup 10 --runs "$runs" --export-json "$work/times.json" \
+      "$headless --keys {Esc} --clock '1998-03-05 09:58:00'" >/dev/null
+    mean=$(sed -n 's/.*"mean": *\([0-9.e-]*\).*/\1/p' "$work/times.json" | head -n 1)
+    median=$(sed -n 's/.*"median": *\([0-9.e-]*\).*/\1/p' "$work/times.json" | head -n 1)
+    echo "headless start to main screen to exit, snapshot $where ($runs runs, hyperfine):" \
+      "mean $(awk "BEGIN { printf \"%.2f\", $mean * 1000 }") ms," \
+      "median $(awk "BEGIN { printf \"%.2f\", $median * 1000 }") ms (target: under 10 ms)"
+  else
+    start=$(date +%s%N)
+    for _ in $(seq "$runs"); do run; done
+    end=$(date +%s%N)
+    echo "headless start to main screen to exit, snapshot $where ($runs runs, loop): mean" \
+      "$(awk "BEGIN { printf \"%.2f\", ($end - $start) / $runs / 1e6 }") ms (target: under 10 ms)"
+  fi
+  cd "$work"
+}
+measure "on $(df --output=source "$work" | tail -n 1)" "$work"
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  shm=$(mktemp -d /dev/shm/startup_bench.XXXXXX)
+  measure "in memory (/dev/shm)" "$shm"
+  rm -rf "$shm"
 fi
 
 if [ -x /usr/bin/time ]; then

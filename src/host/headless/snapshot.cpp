@@ -1,6 +1,7 @@
 #include "host/headless/snapshot.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include "host/common/picture.h"
@@ -38,6 +39,13 @@ bool WriteSnapshot(const std::string& dir, const std::string& name, const Displa
                 CursorVisible(d) ? "true" : "false", d.consoleAttr, clock.hour, clock.minute, clock.second);
   Picture picture;
   RenderPicture(d, true, true, picture);
+  // Files from an earlier snapshot are removed, not overwritten: ext4 pushes
+  // a file replaced by truncation or renaming out to the disk at once, which
+  // costs each run of a script a few milliseconds.
+  for (const char* extension : {".txt", ".attr", ".json", ".png"}) {
+    std::error_code ignored;
+    std::filesystem::remove(base + extension, ignored);
+  }
   if (!WriteText(base + ".txt", txt) || !WriteText(base + ".attr", attr) ||
       !WriteText(base + ".json", json) || !WritePng(base + ".png", picture)) {
     error = "cannot write snapshot " + base;
