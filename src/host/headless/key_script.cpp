@@ -84,7 +84,11 @@ std::optional<KeyScript> ParseKeyScript(std::string_view s, std::string& error) 
     } else if (token.starts_with("wait ") && ParseNumber(token.substr(5), n)) {
       t += n;
       waitSinceKey = true;
-    } else if (token.starts_with("snap ") && SafeSnapName(token.substr(5))) {
+    } else if (token.starts_with("snap ")) {
+      if (!SafeSnapName(token.substr(5))) {
+        error = "key script: snapshot name may not be empty, \".\", \"..\" or hold \"/\": {" + std::string(token) + "}";
+        return std::nullopt;
+      }
       script.snaps.push_back({std::string(token.substr(5)), script.keys.size(), waitSinceKey, t});
     } else {
       error = "key script: unknown token {" + std::string(token) + "}";
