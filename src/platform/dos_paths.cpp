@@ -1,97 +1,15 @@
-#include "platform/dos_files.h"
-
-#include <algorithm>
-#include <optional>
-
+// Drives, the current directory, canonical names, and DOS paths taken apart
+// and found on the host.
+#include "platform/dos_internal.h"
 #include "platform/pc.h"
 
-namespace {
-constexpr std::uint8_t kSearchLimited = kAttrHidden | kAttrSystem | kAttrDirectory;
-constexpr int kFirstHandle = 5;  // 0-4 are the standard devices
-
-// A path taken apart: its drive and its directories, by DOS name and, once
-// looked up, by host name (empty until then).
-struct DosPath {
-  int drive = 0;
-  std::vector<std::string> dos, host;
-};
-
-std::string HostJoin(const std::string& root, const std::vector<std::string>& parts) {
-  std::string out = root;
-  for (const auto& p : parts) {
-    if (out.empty() || out.back() != '/') out += '/';
-    out += p;
-  }
-  return out;
-}
+namespace dosfs {
 
 std::string DosText(int drive, const std::vector<std::string>& dirs) {
   std::string out(1, static_cast<char>('A' + drive));
   out += ':';
   for (const auto& d : dirs) out += "\\" + d;
   return out;
-}
-
-std::uint8_t Attributes(const HostEntry& e) {
-  std::uint8_t a = e.kind == HostKind::Directory ? kAttrDirectory : kAttrArchive;
-  if (!e.ownerWrite) a |= kAttrReadOnly;
-  if (!e.name.empty() && e.name[0] == '.') a |= kAttrHidden;
-  return a;
-}
-
-// A directory as DOS shows it: "." and ".." first below a root, then every
-// directory and regular file in name order. Other host entries (sockets,
-// devices, pipes) do not exist for DOS.
-std::vector<DosDirEntry> Listing(Pc& pc, const std::string& hostDir, bool root) {
-  std::vector<DosDirEntry> out;
-  if (!pc.dos.files) return out;
-  // A directory that has gone since it was entered has nothing, not even ".".
-  auto self = pc.dos.files->Stat(hostDir);
-  if (!self || self->kind != HostKind::Directory) return out;
-  // Asked again before the program did anything else and with the directory
-  // unchanged: the same answer, without reading the host directory again.
-  DosListing& last = pc.dos.lastListing;
-  if (last.hostDir == hostDir && last.root == root && last.stamp == self->stamp && last.activity == pc.activity &&
-      last.version == pc.display.version)
-    return last.entries;
-
-  std::vector<HostEntry> entries = pc.dos.files->ListDir(hostDir);
-  std::erase_if(entries, [](const HostEntry& e) { return e.kind == HostKind::Other; });
-  std::vector<std::string> names = AssignDosNames(pc.dos.names[hostDir], entries);
-  if (!root) {
-    out.push_back({".", kAttrDirectory, "."});
-    out.push_back({"..", kAttrDirectory, ".."});
-  }
-  std::size_t first = out.size();
-  out.reserve(first + entries.size());
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (names[i].empty()) continue;
-    std::uint8_t attr = Attributes(entries[i]);
-    out.push_back({std::move(names[i]), attr, std::move(entries[i].name)});
-  }
-  std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
-            [](const DosDirEntry& a, const DosDirEntry& b) { return a.name < b.name; });
-  last = DosListing{hostDir, root, self->stamp, pc.activity, pc.display.version, out};
-  return out;
-}
-
-// One DOS name in a host directory. The names given out before are tried
-// first, so walking a path does not list every directory on the way.
-std::optional<DosDirEntry> Lookup(Pc& pc, const std::string& hostDir, const std::string& dosName) {
-  if (!pc.dos.files) return std::nullopt;
-  if (auto dir = pc.dos.names.find(hostDir); dir != pc.dos.names.end()) {
-    for (const auto& [hostName, name] : dir->second) {
-      if (name != dosName) continue;
-      if (auto e = pc.dos.files->Stat(HostJoin(hostDir, {hostName})); e && e->kind != HostKind::Other) {
-        e->name = hostName;
-        return DosDirEntry{name, Attributes(*e), hostName};
-      }
-      break;
-    }
-  }
-  for (auto& e : Listing(pc, hostDir, true))
-    if (e.name == dosName) return e;
-  return std::nullopt;
 }
 
 // Applies one path component to p; false when it cannot be a directory name.
@@ -171,6 +89,11 @@ int Locate(Pc& pc, DosPath& p) {
   return 0;
 }
 
+}  // namespace dosfs
+
+using namespace dosfs;
+
+namespace {
 // The DOS drive and directories of a host directory, seen through the mounts
 // (the mount with the longest root holds it).
 std::optional<DosPath> HostToDos(Pc& pc, const std::string& hostPath) {
@@ -221,12 +144,6 @@ int FirstMounted(const Pc& pc) {
   for (int d = 0; d < 2; ++d)
     if (pc.dos.drives[static_cast<std::size_t>(d)].mounted) return d;
   return -1;
-}
-
-DosOpenFile* Slot(Pc& pc, std::uint16_t handle) {
-  int i = handle - kFirstHandle;
-  if (i < 0 || i >= kDosOpenFiles || !pc.dos.openFiles[static_cast<std::size_t>(i)].used) return nullptr;
-  return &pc.dos.openFiles[static_cast<std::size_t>(i)];
 }
 }  // namespace
 
@@ -362,62 +279,4 @@ int DosTrueName(Pc& pc, std::string_view name, std::string& out) {
   if (text.size() > 254) return 3;
   out = text;
   return 0;
-}
-
-int DosFindFirst(Pc& pc, std::string_view pathMask, std::uint8_t attr, DosSearch& search) {
-  search = DosSearch{};
-  DosPath p;
-  std::string mask;
-  if (int err = Split(pc, pathMask, p, mask)) return err;
-  if (mask.empty()) return 3;
-  if (int err = Locate(pc, p)) return err;
-  for (auto& e : Listing(pc, HostDir(pc, p), p.dos.empty())) {
-    // Hidden, system and directory entries come only when asked for.
-    if (e.attr & kSearchLimited & ~attr) continue;
-    if (MatchMask(mask, e.name)) search.found.push_back(std::move(e));
-  }
-  return DosFindNext(pc, search);
-}
-
-int DosFindNext(Pc&, DosSearch& search) {
-  if (search.next >= search.found.size()) return 18;
-  search.entry = search.found[search.next++];
-  return 0;
-}
-
-int DosOpen(Pc& pc, std::string_view path, int mode, std::uint16_t& handle) {
-  DosPath p;
-  std::string last;
-  if (int err = Split(pc, path, p, last)) return err;
-  if (last == "." || last == "..") return 5;
-  auto name = NormalizeDosName(last);
-  if (!name) return last.empty() ? 3 : 2;
-  if (int err = Locate(pc, p)) return err;
-  std::string dir = HostDir(pc, p);
-  auto e = Lookup(pc, dir, *name);
-  if (!e) return 2;
-  if (e->attr & kAttrDirectory) return 5;
-  auto slot = std::find_if(pc.dos.openFiles.begin(), pc.dos.openFiles.end(), [](const DosOpenFile& f) { return !f.used; });
-  if (slot == pc.dos.openFiles.end()) return 4;
-  int hostHandle = -1;
-  if (int err = pc.dos.files->Open(HostJoin(dir, {e->hostName}), mode != 0, hostHandle)) return err;
-  slot->used = true;
-  slot->hostHandle = hostHandle;
-  handle = static_cast<std::uint16_t>(kFirstHandle + (slot - pc.dos.openFiles.begin()));
-  return 0;
-}
-
-int DosRead(Pc& pc, std::uint16_t handle, std::span<std::uint8_t> into, std::size_t& got) {
-  got = 0;
-  DosOpenFile* f = Slot(pc, handle);
-  if (!f) return 6;
-  return pc.dos.files->Read(f->hostHandle, into, got);
-}
-
-int DosClose(Pc& pc, std::uint16_t handle) {
-  DosOpenFile* f = Slot(pc, handle);
-  if (!f) return 6;
-  int err = pc.dos.files->Close(f->hostHandle);
-  *f = DosOpenFile{};
-  return err;
 }
