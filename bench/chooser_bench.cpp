@@ -65,11 +65,12 @@ int main(int argc, char** argv) {
   std::vector<double> first, again;
   for (int i = 0; i < runs; ++i) {
     StopwatchHost host;
-    Pc pc(host);
+    PosixFiles files;
+    Pc pc({host, &files});
     HostOptions options;
     options.home = argv[1];
     options.cwd = argv[1];
-    if (std::string fault = AttachHostFiles(pc, options); !fault.empty()) {
+    if (std::string fault = MountHostDrives(pc, options); !fault.empty()) {
       std::fprintf(stderr, "chooser_bench: %s\n", fault.c_str());
       return 1;
     }

@@ -8,6 +8,7 @@
 #include "platform/display.h"
 #include "platform/host_port.h"
 #include "platform/pc.h"
+#include "memory_files.h"
 
 class TestHost : public HostPort {
  public:
@@ -44,8 +45,11 @@ class TestHost : public HostPort {
   ProcessorInfo Processor() override { return processor; }
 };
 
-// A PC on a test host, for tests that drive one procedure.
+// A PC on a test host with in-memory files, for tests that drive one
+// procedure. Its drives are mounted only when a test asks.
 struct TestPc {
+  explicit TestPc(std::size_t heapBytes = kDefaultHeapBytes) : pc({host, &files}, heapBytes) {}
   TestHost host;
-  Pc pc{host};
+  MemoryFiles files;
+  Pc pc;
 };

@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -65,7 +64,7 @@ struct DosListing {
 };
 
 struct Dos {
-  std::unique_ptr<HostFileSystem> files;  // set by the front-end; none: no drives
+  HostFileSystem* files = nullptr;  // the host's, given when the PC is made; none: no drives
   std::array<DosDrive, 26> drives;
   int currentDrive = 2;  // 0 = A
   std::map<std::string, DirNames> names;  // host directory -> its DOS names
@@ -115,3 +114,21 @@ int DosFindNext(Pc& pc, DosSearch& search);
 int DosOpen(Pc& pc, std::string_view path, int mode, std::uint16_t& handle);
 int DosRead(Pc& pc, std::uint16_t handle, std::span<std::uint8_t> into, std::size_t& got);
 int DosClose(Pc& pc, std::uint16_t handle);
+
+// 3Ch: creates a file, or empties the one of that name. A new file keeps the
+// whole name it was given on the host (a long name is not cut to 8.3); a
+// name that is no file name (empty, forbidden characters) gives 3.
+int DosCreate(Pc& pc, std::string_view path, std::uint16_t& handle);
+// 5Bh: the same, but 80 when a file of that name exists.
+int DosCreateNew(Pc& pc, std::string_view path, std::uint16_t& handle);
+// 40h: put is how many bytes went; fewer than asked means the disk is full.
+int DosWrite(Pc& pc, std::uint16_t handle, std::span<const std::uint8_t> from, std::size_t& put);
+// 56h: 5 when the new name exists already; both in one directory.
+int DosRename(Pc& pc, std::string_view from, std::string_view to);
+// 41h.
+int DosDelete(Pc& pc, std::string_view path);
+// Moves the file `from` over `to` in one step, replacing it, so that `to` is
+// always either the old file or the new one. DOS itself has no such call;
+// writing a file anew through a temporary one needs it. A read-only `to`
+// refuses with 5.
+int DosReplace(Pc& pc, std::string_view from, std::string_view to);

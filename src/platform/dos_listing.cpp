@@ -22,6 +22,7 @@ std::uint8_t Attributes(const HostEntry& e) {
   if (!e.name.empty() && e.name[0] == '.') a |= kAttrHidden;
   return a;
 }
+
 // A directory as DOS shows it: "." and ".." first below a root, then every
 // directory and regular file in name order. Other host entries (sockets,
 // devices, pipes) do not exist for DOS.

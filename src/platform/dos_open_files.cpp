@@ -1,7 +1,9 @@
-// Open files: the handle table over the host's files, and open, read and
-// close.
+// Open files: the handle table over the host's files; open, read, write and
+// close; and creating, renaming and removing files by their DOS names.
 #include <algorithm>
+#include <optional>
 
+#include "platform/cp866.h"
 #include "platform/dos_internal.h"
 #include "platform/pc.h"
 
@@ -14,6 +16,85 @@ DosOpenFile* Slot(Pc& pc, std::uint16_t handle) {
   int i = handle - kFirstHandle;
   if (i < 0 || i >= kDosOpenFiles || !pc.dos.openFiles[static_cast<std::size_t>(i)].used) return nullptr;
   return &pc.dos.openFiles[static_cast<std::size_t>(i)];
+}
+
+DosOpenFile* FreeSlot(Pc& pc) {
+  auto slot = std::find_if(pc.dos.openFiles.begin(), pc.dos.openFiles.end(), [](const DosOpenFile& f) { return !f.used; });
+  return slot == pc.dos.openFiles.end() ? nullptr : &*slot;
+}
+
+std::uint16_t Take(Pc& pc, DosOpenFile* slot, int hostHandle) {
+  slot->used = true;
+  slot->hostHandle = hostHandle;
+  return static_cast<std::uint16_t>(kFirstHandle + (slot - pc.dos.openFiles.data()));
+}
+
+// A file named in a path: its host directory, and the entry when it exists.
+struct Named {
+  std::string hostDir;
+  std::string given;  // the last component as the program gave it
+  std::optional<DosDirEntry> entry;
+};
+
+// A name a new file can be given: not empty before its extension, without
+// the characters DOS forbids in names, and at most one point. Long names are
+// allowed, since the host keeps them whole.
+bool CreatableName(std::string_view name) {
+  std::size_t dot = name.find('.');
+  if (name.empty() || dot == 0 || (dot != std::string_view::npos && name.find('.', dot + 1) != std::string_view::npos))
+    return false;
+  return std::all_of(name.begin(), name.end(),
+                     [](char c) { return c == '.' || DosNameChar(static_cast<std::uint8_t>(c)); });
+}
+
+// Looks a file up by its DOS name or, for a long name the program gave, by its
+// whole host name, both without regard to case.
+int Find(Pc& pc, std::string_view path, Named& out) {
+  DosPath p;
+  if (int err = Split(pc, path, p, out.given)) return err;
+  if (out.given.empty()) return 3;
+  if (out.given == "." || out.given == "..") return 5;
+  if (int err = Locate(pc, p)) return err;
+  out.hostDir = HostDir(pc, p);
+  if (auto name = NormalizeDosName(out.given); name && (out.entry = Lookup(pc, out.hostDir, *name))) return 0;
+  std::string wanted = DosUpper(out.given);
+  for (auto& e : Listing(pc, out.hostDir, true))
+    if (DosUpper(cp866::FromUtf8(e.hostName)) == wanted) {
+      out.entry = e;
+      break;
+    }
+  return 0;
+}
+
+int Create(Pc& pc, std::string_view path, bool exclusive, std::uint16_t& handle) {
+  if (!pc.dos.files) return 3;
+  Named n;
+  if (int err = Find(pc, path, n)) return err;
+  std::string hostName;
+  if (n.entry) {
+    if (exclusive) return 80;
+    if (n.entry->attr & (kAttrDirectory | kAttrReadOnly)) return 5;
+    hostName = n.entry->hostName;
+  } else {
+    if (!CreatableName(n.given)) return 3;
+    hostName = cp866::ToUtf8(n.given);
+  }
+  DosOpenFile* slot = FreeSlot(pc);
+  if (!slot) return 4;
+  int hostHandle = -1;
+  if (int err = pc.dos.files->Create(HostJoin(n.hostDir, {hostName}), exclusive, hostHandle)) return err;
+  handle = Take(pc, slot, hostHandle);
+  return 0;
+}
+
+// The host path of an existing file, or the DOS error that it has none.
+int ExistingFile(Pc& pc, std::string_view path, Named& n, std::string& hostPath) {
+  if (!pc.dos.files) return 3;
+  if (int err = Find(pc, path, n)) return err;
+  if (!n.entry) return 2;
+  if (n.entry->attr & kAttrDirectory) return 5;
+  hostPath = HostJoin(n.hostDir, {n.entry->hostName});
+  return 0;
 }
 }  // namespace
 
@@ -29,13 +110,11 @@ int DosOpen(Pc& pc, std::string_view path, int mode, std::uint16_t& handle) {
   auto e = Lookup(pc, dir, *name);
   if (!e) return 2;
   if (e->attr & kAttrDirectory) return 5;
-  auto slot = std::find_if(pc.dos.openFiles.begin(), pc.dos.openFiles.end(), [](const DosOpenFile& f) { return !f.used; });
-  if (slot == pc.dos.openFiles.end()) return 4;
+  DosOpenFile* slot = FreeSlot(pc);
+  if (!slot) return 4;
   int hostHandle = -1;
   if (int err = pc.dos.files->Open(HostJoin(dir, {e->hostName}), mode != 0, hostHandle)) return err;
-  slot->used = true;
-  slot->hostHandle = hostHandle;
-  handle = static_cast<std::uint16_t>(kFirstHandle + (slot - pc.dos.openFiles.begin()));
+  handle = Take(pc, slot, hostHandle);
   return 0;
 }
 
@@ -52,4 +131,58 @@ int DosClose(Pc& pc, std::uint16_t handle) {
   int err = pc.dos.files->Close(f->hostHandle);
   *f = DosOpenFile{};
   return err;
+}
+
+int DosCreate(Pc& pc, std::string_view path, std::uint16_t& handle) { return Create(pc, path, false, handle); }
+
+int DosCreateNew(Pc& pc, std::string_view path, std::uint16_t& handle) { return Create(pc, path, true, handle); }
+
+int DosWrite(Pc& pc, std::uint16_t handle, std::span<const std::uint8_t> from, std::size_t& put) {
+  put = 0;
+  DosOpenFile* f = Slot(pc, handle);
+  if (!f) return 6;
+  return pc.dos.files->Write(f->hostHandle, from, put);
+}
+
+int DosDelete(Pc& pc, std::string_view path) {
+  Named n;
+  std::string hostPath;
+  if (int err = ExistingFile(pc, path, n, hostPath)) return err;
+  if (n.entry->attr & kAttrReadOnly) return 5;
+  return pc.dos.files->Remove(hostPath);
+}
+
+namespace {
+// The two names of a move within one directory; `to` keeps its whole name
+// when it is new.
+int MoveNames(Pc& pc, std::string_view from, std::string_view to, std::string& fromHost, Named& target,
+              std::string& toHost) {
+  Named source;
+  if (int err = ExistingFile(pc, from, source, fromHost)) return err;
+  if (int err = Find(pc, to, target)) return err;
+  if (target.hostDir != source.hostDir) return 17;  // not the same device
+  if (target.entry) {
+    toHost = HostJoin(target.hostDir, {target.entry->hostName});
+  } else {
+    if (!CreatableName(target.given)) return 3;
+    toHost = HostJoin(target.hostDir, {cp866::ToUtf8(target.given)});
+  }
+  return 0;
+}
+}  // namespace
+
+int DosRename(Pc& pc, std::string_view from, std::string_view to) {
+  std::string fromHost, toHost;
+  Named target;
+  if (int err = MoveNames(pc, from, to, fromHost, target, toHost)) return err;
+  if (target.entry) return 5;
+  return pc.dos.files->Rename(fromHost, toHost);
+}
+
+int DosReplace(Pc& pc, std::string_view from, std::string_view to) {
+  std::string fromHost, toHost;
+  Named target;
+  if (int err = MoveNames(pc, from, to, fromHost, target, toHost)) return err;
+  if (target.entry && (target.entry->attr & (kAttrDirectory | kAttrReadOnly))) return 5;
+  return pc.dos.files->Rename(fromHost, toHost);
 }

@@ -1,5 +1,5 @@
 // What the emulated DOS needs of the host's files: list a directory, look at
-// one entry, read a file. The host implements it; the DOS layer sees host
+// one entry, read, create, write, rename and remove files. The host implements it; the DOS layer sees host
 // names and host paths only through here.
 #pragma once
 #include <cstddef>
@@ -20,7 +20,7 @@ struct HostEntry {
 
 // Results that can fail carry a DOS error number: 0 for success, 2 file not
 // found, 3 path not found, 4 too many open files, 5 access denied, 6 invalid
-// handle, 30 read fault.
+// handle, 29 write fault, 30 read fault, 80 file exists.
 class HostFileSystem {
  public:
   virtual ~HostFileSystem() = default;
@@ -35,7 +35,18 @@ class HostFileSystem {
   virtual int Open(const std::string& path, bool write, int& handle) = 0;
   // Reads up to into.size() bytes; got is how many came (fewer at the end).
   virtual int Read(int handle, std::span<std::uint8_t> into, std::size_t& got) = 0;
+  // Creates a regular file for writing, or empties an existing one. A
+  // read-only file or a directory refuses with 5; with exclusive, a file
+  // that exists refuses with 80.
+  virtual int Create(const std::string& path, bool exclusive, int& handle) = 0;
+  // Writes the bytes; put is how many went. A full disk is not an error
+  // here: it shows as fewer bytes put, as DOS reports it.
+  virtual int Write(int handle, std::span<const std::uint8_t> from, std::size_t& put) = 0;
+  // A failing close (the host could not write what it held) is an error.
   virtual int Close(int handle) = 0;
+  // Moves a file to a new name in one step, replacing a file of that name.
+  virtual int Rename(const std::string& from, const std::string& to) = 0;
+  virtual int Remove(const std::string& path) = 0;
   // The absolute path with links resolved, or the empty text.
   virtual std::string RealPath(const std::string& path) = 0;
   // Where the running program's file lies, and the host's working directory.

@@ -10,6 +10,7 @@
 #include "platform/dos_files.h"
 #include "platform/graphics.h"
 #include "platform/host_port.h"
+#include "platform/host_services.h"
 #include "platform/keyboard.h"
 #include "platform/memory_arena.h"
 #include "platform/processor.h"
@@ -17,7 +18,7 @@
 #include "platform/text_console.h"
 
 struct Pc {
-  Pc(HostPort& host, std::size_t heapBytes = kDefaultHeapBytes);
+  explicit Pc(const HostServices& services, std::size_t heapBytes = kDefaultHeapBytes);
   HostPort& host;
   Display display;
   Console console;

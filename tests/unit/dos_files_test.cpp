@@ -281,15 +281,13 @@ TEST(DosFiles, ProgramFileAndFirstDirectory) {
   }
   {
     // A working directory on no mounted drive: the program's own directory.
-    TestPc t;
-    t.pc.dos.files = std::make_unique<PosixFiles>();
+    PosixPc t;
     DosSetup setup{{{'C', f.root.string()}}, (f.root / "prog").string(), outside.root.string()};
     EXPECT_EQ(MountDrives(t.pc, setup), "");
     EXPECT_EQ(DosCurrentDir(t.pc, 2), "PROG");
   }
   {
-    TestPc t;
-    t.pc.dos.files = std::make_unique<PosixFiles>();
+    PosixPc t;
     DosSetup setup{{{'D', (f.root / "nothing").string()}}, "", ""};
     EXPECT_NE(MountDrives(t.pc, setup), "");
   }

@@ -33,10 +33,9 @@ struct FixtureDir {
 
 // Drive C: is the fixture's root, the program's home is `home` inside it and
 // the first current directory `cwd` (both relative to the root).
-struct DosPc : TestPc {
+struct DosPc {
   explicit DosPc(const FixtureDir& f, const std::string& home = "", const std::string& cwd = "",
                  std::vector<DosMount> more = {}) {
-    pc.dos.files = std::make_unique<PosixFiles>();
     DosSetup setup;
     setup.drives.push_back({'C', f.root.string()});
     for (auto& m : more) setup.drives.push_back(m);
@@ -45,4 +44,14 @@ struct DosPc : TestPc {
     std::string err = MountDrives(pc, setup);
     if (!err.empty()) std::abort();
   }
+  TestHost host;
+  PosixFiles files;
+  Pc pc{{host, &files}};
+};
+
+// A PC on the host's real files with nothing mounted yet.
+struct PosixPc {
+  TestHost host;
+  PosixFiles files;
+  Pc pc{{host, &files}};
 };

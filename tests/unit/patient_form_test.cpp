@@ -279,9 +279,10 @@ class MovingClockHost : public TestHost {
 TEST(Analysis, ThroughTheChooserTheClockIsReadOnceForBothPasses) {
   CardiogramDrive drive;
   MovingClockHost host;
-  Pc pc{host};
+  MemoryFiles files;
+  Pc pc{{host, &files}};
   Workstation ws{pc};
-  drive.Attach(ws);
+  drive.Attach(ws, files);
   host.Extended(77);
   host.Press(13);
   for (const char* time : {"a", "b"}) {
@@ -308,7 +309,7 @@ TEST(Analysis, ThroughTheChooserTheClockIsReadOnceForBothPasses) {
 TEST(Analysis, EscInTheChooserGoesBackWithoutTheForm) {
   CardiogramDrive drive;
   FormFixture f;
-  drive.Attach(f.ws);
+  drive.Attach(f.ws, f.t.files);
   f.t.host.Press(27);
   StartAnalysis(f.ws);
   EXPECT_TRUE(f.ws.confirmed.Name.empty());

@@ -63,7 +63,8 @@ class TimedKeyHost : public TestHost {
 
 struct ReplayFixture {
   TimedKeyHost host;
-  Pc pc{host};
+  MemoryFiles files;
+  Pc pc{{host, &files}};
   Workstation ws{pc};
   ReplayFixture() {
     ws.trace.s.fill(100);
@@ -207,7 +208,7 @@ TEST(Replay, ThroughTheChooserEscOpensNoGraphicsAndAFileIsReplayed) {
   CardiogramDrive drive;
   {
     ReplayFixture f;
-    drive.Attach(f.ws);
+    drive.Attach(f.ws, f.files);
     f.host.Press(27);
     StartReplay(f.ws);
     EXPECT_EQ(f.pc.display.mode, Display::Mode::Text);
@@ -220,7 +221,7 @@ TEST(Replay, ThroughTheChooserEscOpensNoGraphicsAndAFileIsReplayed) {
   }
   {
     ReplayFixture f;
-    drive.Attach(f.ws);
+    drive.Attach(f.ws, f.files);
     f.host.Extended(77);  // from "[C:..]" to the file
     f.host.Press(13);
     f.KeyAt(10);

@@ -40,8 +40,9 @@ TEST(ScreenStore, EmptyStoreAndUnknownIdChangeNothing) {
 }
 
 TEST(ScreenStore, NoMemoryForTheEntryStopsWithError203) {
-  TestHost host;
-  Pc pc(host, 1000);
+  TestPc t(1000);
+  Pc& pc = t.pc;
+  TestHost& host = t.host;
   ScreenStore store;
   try {
     SaveScreen(pc, store, 1);

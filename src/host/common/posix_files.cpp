@@ -36,6 +36,9 @@ int DosError(int err) {
     default: return 5;
   }
 }
+
+// What a failed write or close means to DOS: a full disk or a device fault.
+int WriteError(int err) { return err == ENOSPC || err == EDQUOT || err == EIO ? 29 : DosError(err); }
 }  // namespace
 
 std::vector<HostEntry> PosixFiles::ListDir(const std::string& dir) {
@@ -101,7 +104,52 @@ int PosixFiles::Read(int handle, std::span<std::uint8_t> into, std::size_t& got)
   return 0;
 }
 
-int PosixFiles::Close(int handle) { return close(handle) == 0 ? 0 : DosError(errno); }
+int PosixFiles::Create(const std::string& path, bool exclusive, int& handle) {
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0) {
+    if (exclusive) return 80;
+    // Read-only means read-only to DOS, even for the superuser.
+    if (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) return 5;
+  }
+  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | (exclusive ? O_EXCL : O_TRUNC);
+  int fd = open(path.c_str(), flags, 0666);
+  if (fd < 0) return errno == EEXIST ? 80 : DosError(errno);
+  handle = fd;
+  return 0;
+}
+
+int PosixFiles::Write(int handle, std::span<const std::uint8_t> from, std::size_t& put) {
+  put = 0;
+  while (put < from.size()) {
+    ssize_t n = write(handle, from.data() + put, from.size() - put);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      // DOS tells a full disk by the count alone.
+      if (errno == ENOSPC || errno == EDQUOT) return 0;
+      return WriteError(errno);
+    }
+    put += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+int PosixFiles::Close(int handle) {
+  // A file that was written reaches the disk before it is closed, so that a
+  // file moved over another one afterwards is whole even after a power cut.
+  int mode = fcntl(handle, F_GETFL);
+  if (mode >= 0 && (mode & O_ACCMODE) != O_RDONLY && fsync(handle) != 0 && errno != EINVAL) {
+    int err = errno;
+    close(handle);
+    return WriteError(err);
+  }
+  return close(handle) == 0 ? 0 : WriteError(errno);
+}
+
+int PosixFiles::Rename(const std::string& from, const std::string& to) {
+  return rename(from.c_str(), to.c_str()) == 0 ? 0 : DosError(errno);
+}
+
+int PosixFiles::Remove(const std::string& path) { return unlink(path.c_str()) == 0 ? 0 : DosError(errno); }
 
 std::string PosixFiles::RealPath(const std::string& path) {
   char* p = realpath(path.c_str(), nullptr);
@@ -118,8 +166,7 @@ std::string PosixFiles::WorkingDir() {
   return getcwd(buf, sizeof buf) ? std::string(buf) : std::string();
 }
 
-std::string AttachHostFiles(Pc& pc, const HostOptions& options) {
-  pc.dos.files = std::make_unique<PosixFiles>();
+std::string MountHostDrives(Pc& pc, const HostOptions& options) {
   DosSetup setup;
   for (const auto& d : options.drives) setup.drives.push_back({d.letter, d.dir});
   setup.home = options.home;

@@ -1,6 +1,5 @@
 // The host's own files through POSIX calls, for both front-ends.
 #pragma once
-#include <memory>
 #include <string>
 
 #include "platform/host_files.h"
@@ -14,13 +13,17 @@ class PosixFiles : public HostFileSystem {
   std::optional<HostEntry> Stat(const std::string& path) override;
   int Open(const std::string& path, bool write, int& handle) override;
   int Read(int handle, std::span<std::uint8_t> into, std::size_t& got) override;
+  int Create(const std::string& path, bool exclusive, int& handle) override;
+  int Write(int handle, std::span<const std::uint8_t> from, std::size_t& put) override;
   int Close(int handle) override;
+  int Rename(const std::string& from, const std::string& to) override;
+  int Remove(const std::string& path) override;
   std::string RealPath(const std::string& path) override;
   std::string ExecutablePath() override;
   std::string WorkingDir() override;
 };
 
-// Gives the PC the host's files and mounts the drives the options name
+// Mounts the drives the options name on a PC made with the host's files
 // (C: is the host's root unless an option mounts C:). Returns the empty text,
 // or one line naming a mount that failed.
-std::string AttachHostFiles(Pc& pc, const HostOptions& options);
+std::string MountHostDrives(Pc& pc, const HostOptions& options);

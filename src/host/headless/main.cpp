@@ -141,8 +141,9 @@ int main(int argc, char** argv) {
   if (setup.realtime) prctl(PR_SET_TIMERSLACK, 1UL);
 
   HeadlessHost headless(std::move(setup));
-  Pc pc(headless, heap);
-  if (std::string fault = AttachHostFiles(pc, host); !fault.empty()) return Fail(fault);
+  PosixFiles files;
+  Pc pc({headless, &files}, heap);
+  if (std::string fault = MountHostDrives(pc, host); !fault.empty()) return Fail(fault);
   int code = RunWorkstation(pc);
   PresentIfChanged(pc);
   if (!headless.Finish(pc.display) && code == 0) code = 1;

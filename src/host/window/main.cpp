@@ -28,8 +28,9 @@ int main(int argc, char** argv) {
 
   // The files first, so that a bad mount fails before any window shows.
   WindowHost host;
-  Pc pc(host);
-  if (std::string fault = AttachHostFiles(pc, options); !fault.empty()) {
+  PosixFiles files;
+  Pc pc({host, &files});
+  if (std::string fault = MountHostDrives(pc, options); !fault.empty()) {
     std::fprintf(stderr, "velmor: %s\n", fault.c_str());
     return kBadOption;
   }

@@ -1,0 +1,12 @@
+// What the host gives the emulated PC when it is made: its picture, keys,
+// clock and console, and its files. The PC keeps these for its whole life;
+// nothing is plugged in afterwards.
+#pragma once
+
+class HostPort;
+class HostFileSystem;
+
+struct HostServices {
+  HostPort& port;
+  HostFileSystem* files = nullptr;  // none: no drives can be mounted
+};
