@@ -4,6 +4,7 @@
 
 #include "chooser/drive_list.h"
 #include "platform/dos_files.h"
+#include "platform/key_codes.h"
 #include "platform/keyboard.h"
 #include "platform/pc.h"
 #include "platform/runtime_error.h"
@@ -12,8 +13,7 @@
 #include "workstation.h"
 
 namespace {
-constexpr std::uint8_t kUp = 72, kDown = 80, kLeft = 75, kRight = 77;
-constexpr std::uint8_t kEnter = 13, kEsc = 27, kF1 = 59, kF9 = 67, kF10 = 68;
+using namespace key;
 constexpr int kCellWidth = 13;  // a cell's share of the row; its text may be 14 long
 
 struct Grid {

@@ -1,3 +1,4 @@
+#include "platform/key_codes.h"
 #include "textui/key_input.h"
 
 #include "platform/pc.h"
@@ -41,11 +42,11 @@ std::string ReadLine(Pc& pc) {
       continue;
     }
     switch (c) {
-      case 8:
+      case key::kBackspace:
       case 19:  // Ctrl-S
         if (n > 0) rubOut();
         break;
-      case 27:
+      case key::kEsc:
       case 1:  // Ctrl-A
         while (n > 0) rubOut();
         break;
@@ -56,7 +57,7 @@ std::string ReadLine(Pc& pc) {
         while (recallOne()) {
         }
         break;
-      case 13:
+      case key::kEnter:
         ConsoleLineBreak(pc);
         buf.bytes[n] = 13;
         buf.bytes[n + 1] = 10;

@@ -1,3 +1,4 @@
+#include "platform/key_codes.h"
 #include "textui/menu_select.h"
 
 #include <algorithm>
@@ -30,16 +31,16 @@ int MenuSelect(Pc& pc, int initial, const MenuItems& items, int count, int x, in
   for (int k = 1; k <= count; ++k) WriteItem(pc, y + k - 1, x, normal, items[k]);
   int cur = initial;
   PaintBar(pc, y + cur - 1, x, 1, w, highlight);
-  // Up and Down are scan codes 72 and 80; a typed "H" or "P" has the same
-  // code and moves the bar the same way.
+  // A typed "H" or "P" has the code of Up or Down and moves the bar the
+  // same way.
   for (;;) {
     std::uint8_t key = KeyRead(pc);
-    if (key == 13) return cur;
-    if (key == 27) return 0;
-    if (key == 0) key = KeyRead(pc);
-    if (key == 72 || key == 80) {
+    if (key == key::kEnter) return cur;
+    if (key == key::kEsc) return 0;
+    if (key == key::kExtended) key = KeyRead(pc);
+    if (key == key::kUp || key == key::kDown) {
       PaintBar(pc, y + cur - 1, x, 1, w, normal);
-      if (key == 72)
+      if (key == key::kUp)
         cur = cur == 1 ? count : cur - 1;
       else
         cur = cur == count ? 1 : cur + 1;

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "platform/cp866.h"
+#include "platform/key_codes.h"
 
 namespace {
 using Kind = KeyEvent::Kind;
@@ -11,15 +12,15 @@ using Kind = KeyEvent::Kind;
 const std::map<std::string_view, KeyEvent>& NamedKeys() {
   static const std::map<std::string_view, KeyEvent> keys = [] {
     std::map<std::string_view, KeyEvent> m = {
-        {"Enter", {Kind::Char, 13}},    {"Esc", {Kind::Char, 27}},      {"Space", {Kind::Char, 32}},
-        {"Tab", {Kind::Char, 9}},       {"Bksp", {Kind::Char, 8}},      {"Up", {Kind::Extended, 72}},
-        {"Down", {Kind::Extended, 80}}, {"Left", {Kind::Extended, 75}}, {"Right", {Kind::Extended, 77}},
-        {"Home", {Kind::Extended, 71}}, {"End", {Kind::Extended, 79}},  {"PgUp", {Kind::Extended, 73}},
-        {"PgDn", {Kind::Extended, 81}}, {"Ins", {Kind::Extended, 82}},  {"Del", {Kind::Extended, 83}},
+        {"Enter", {Kind::Char, key::kEnter}},    {"Esc", {Kind::Char, key::kEsc}},      {"Space", {Kind::Char, key::kSpace}},
+        {"Tab", {Kind::Char, key::kTab}},       {"Bksp", {Kind::Char, key::kBackspace}},      {"Up", {Kind::Extended, key::kUp}},
+        {"Down", {Kind::Extended, key::kDown}}, {"Left", {Kind::Extended, key::kLeft}}, {"Right", {Kind::Extended, key::kRight}},
+        {"Home", {Kind::Extended, key::kHome}}, {"End", {Kind::Extended, key::kEnd}},  {"PgUp", {Kind::Extended, key::kPgUp}},
+        {"PgDn", {Kind::Extended, key::kPgDn}}, {"Ins", {Kind::Extended, key::kIns}},  {"Del", {Kind::Extended, key::kDel}},
         {"Break", {Kind::Break, 0}},    {"{", {Kind::Char, '{'}},
     };
     static const char* fkeys[] = {"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10"};
-    for (int i = 0; i < 10; ++i) m[fkeys[i]] = {Kind::Extended, static_cast<std::uint8_t>(59 + i)};
+    for (int i = 0; i < 10; ++i) m[fkeys[i]] = {Kind::Extended, static_cast<std::uint8_t>(key::kF1 + i)};
     static std::string ctrl[26];
     for (int i = 0; i < 26; ++i) {
       ctrl[i] = std::string("Ctrl-") + static_cast<char>('A' + i);

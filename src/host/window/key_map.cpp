@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/cp866.h"
+#include "platform/key_codes.h"
 
 namespace {
 
@@ -20,24 +21,24 @@ constexpr KeyEvent::Kind kChr = KeyEvent::Kind::Char;
 // Keys are looked up by where they are on the keyboard, as the PC's own scan
 // codes were, so that the layout the user types in does not move them.
 constexpr std::array kKeys = {
-    KeyRow{SDL_SCANCODE_UP, kExt, 72, false},       KeyRow{SDL_SCANCODE_DOWN, kExt, 80, false},
-    KeyRow{SDL_SCANCODE_LEFT, kExt, 75, false},     KeyRow{SDL_SCANCODE_RIGHT, kExt, 77, false},
-    KeyRow{SDL_SCANCODE_HOME, kExt, 71, false},     KeyRow{SDL_SCANCODE_END, kExt, 79, false},
-    KeyRow{SDL_SCANCODE_PAGEUP, kExt, 73, false},   KeyRow{SDL_SCANCODE_PAGEDOWN, kExt, 81, false},
-    KeyRow{SDL_SCANCODE_INSERT, kExt, 82, false},   KeyRow{SDL_SCANCODE_DELETE, kExt, 83, false},
-    KeyRow{SDL_SCANCODE_F1, kExt, 59, false},       KeyRow{SDL_SCANCODE_F2, kExt, 60, false},
-    KeyRow{SDL_SCANCODE_F3, kExt, 61, false},       KeyRow{SDL_SCANCODE_F4, kExt, 62, false},
-    KeyRow{SDL_SCANCODE_F5, kExt, 63, false},       KeyRow{SDL_SCANCODE_F6, kExt, 64, false},
-    KeyRow{SDL_SCANCODE_F7, kExt, 65, false},       KeyRow{SDL_SCANCODE_F8, kExt, 66, false},
-    KeyRow{SDL_SCANCODE_F9, kExt, 67, false},       KeyRow{SDL_SCANCODE_F10, kExt, 68, false},
-    KeyRow{SDL_SCANCODE_KP_8, kExt, 72, true},      KeyRow{SDL_SCANCODE_KP_2, kExt, 80, true},
-    KeyRow{SDL_SCANCODE_KP_4, kExt, 75, true},      KeyRow{SDL_SCANCODE_KP_6, kExt, 77, true},
-    KeyRow{SDL_SCANCODE_KP_7, kExt, 71, true},      KeyRow{SDL_SCANCODE_KP_1, kExt, 79, true},
-    KeyRow{SDL_SCANCODE_KP_9, kExt, 73, true},      KeyRow{SDL_SCANCODE_KP_3, kExt, 81, true},
-    KeyRow{SDL_SCANCODE_KP_0, kExt, 82, true},      KeyRow{SDL_SCANCODE_KP_PERIOD, kExt, 83, true},
-    KeyRow{SDL_SCANCODE_RETURN, kChr, 13, false},   KeyRow{SDL_SCANCODE_KP_ENTER, kChr, 13, false},
-    KeyRow{SDL_SCANCODE_ESCAPE, kChr, 27, false},   KeyRow{SDL_SCANCODE_BACKSPACE, kChr, 8, false},
-    KeyRow{SDL_SCANCODE_TAB, kChr, 9, false},
+    KeyRow{SDL_SCANCODE_UP, kExt, key::kUp, false},       KeyRow{SDL_SCANCODE_DOWN, kExt, key::kDown, false},
+    KeyRow{SDL_SCANCODE_LEFT, kExt, key::kLeft, false},     KeyRow{SDL_SCANCODE_RIGHT, kExt, key::kRight, false},
+    KeyRow{SDL_SCANCODE_HOME, kExt, key::kHome, false},     KeyRow{SDL_SCANCODE_END, kExt, key::kEnd, false},
+    KeyRow{SDL_SCANCODE_PAGEUP, kExt, key::kPgUp, false},   KeyRow{SDL_SCANCODE_PAGEDOWN, kExt, key::kPgDn, false},
+    KeyRow{SDL_SCANCODE_INSERT, kExt, key::kIns, false},   KeyRow{SDL_SCANCODE_DELETE, kExt, key::kDel, false},
+    KeyRow{SDL_SCANCODE_F1, kExt, key::kF1, false},       KeyRow{SDL_SCANCODE_F2, kExt, key::kF2, false},
+    KeyRow{SDL_SCANCODE_F3, kExt, key::kF3, false},       KeyRow{SDL_SCANCODE_F4, kExt, key::kF4, false},
+    KeyRow{SDL_SCANCODE_F5, kExt, key::kF5, false},       KeyRow{SDL_SCANCODE_F6, kExt, key::kF6, false},
+    KeyRow{SDL_SCANCODE_F7, kExt, key::kF7, false},       KeyRow{SDL_SCANCODE_F8, kExt, key::kF8, false},
+    KeyRow{SDL_SCANCODE_F9, kExt, key::kF9, false},       KeyRow{SDL_SCANCODE_F10, kExt, key::kF10, false},
+    KeyRow{SDL_SCANCODE_KP_8, kExt, key::kUp, true},      KeyRow{SDL_SCANCODE_KP_2, kExt, key::kDown, true},
+    KeyRow{SDL_SCANCODE_KP_4, kExt, key::kLeft, true},      KeyRow{SDL_SCANCODE_KP_6, kExt, key::kRight, true},
+    KeyRow{SDL_SCANCODE_KP_7, kExt, key::kHome, true},      KeyRow{SDL_SCANCODE_KP_1, kExt, key::kEnd, true},
+    KeyRow{SDL_SCANCODE_KP_9, kExt, key::kPgUp, true},      KeyRow{SDL_SCANCODE_KP_3, kExt, key::kPgDn, true},
+    KeyRow{SDL_SCANCODE_KP_0, kExt, key::kIns, true},      KeyRow{SDL_SCANCODE_KP_PERIOD, kExt, key::kDel, true},
+    KeyRow{SDL_SCANCODE_RETURN, kChr, key::kEnter, false},   KeyRow{SDL_SCANCODE_KP_ENTER, kChr, key::kEnter, false},
+    KeyRow{SDL_SCANCODE_ESCAPE, kChr, key::kEsc, false},   KeyRow{SDL_SCANCODE_BACKSPACE, kChr, key::kBackspace, false},
+    KeyRow{SDL_SCANCODE_TAB, kChr, key::kTab, false},
 };
 
 // Ctrl with a letter gives the letter's place in the alphabet. The letter
