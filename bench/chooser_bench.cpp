@@ -17,7 +17,7 @@
 #include "host/common/posix_files.h"
 #include "platform/pc.h"
 #include "shell/cardiogram_file.h"
-#include "workstation.h"
+#include "shell/workstation.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -46,7 +46,7 @@ double OpenMs(Pc& pc, Workstation& ws, StopwatchHost& host) {
   host.seen = false;
   ChangeDir(pc, ws.ProgramDir);
   auto start = Clock::now();
-  FileChooser(ws, ws.chooser);
+  FileChooser(ws.pc, ws.chooser, ws.ProgramDir);
   return std::chrono::duration<double, std::milli>(host.asked - start).count();
 }
 

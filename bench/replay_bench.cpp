@@ -15,7 +15,7 @@
 #include "platform/graphics.h"
 #include "platform/pc.h"
 #include "shell/start_replay.h"
-#include "workstation.h"
+#include "shell/workstation.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
   Pc pc(host);
   Workstation ws(pc);
   // A cardiogram-like trace: a baseline with one tall spike per beat.
-  for (int i = 1; i <= 296; ++i) ws.trace.s[i] = static_cast<std::int16_t>(i % 74 == 30 ? 20 : 120);
+  for (int i = 1; i <= 296; ++i) ws.measurement.trace.s[i] = static_cast<std::int16_t>(i % 74 == 30 ? 20 : 120);
   ReplayTrace(ws);
 
   std::vector<double> t = host.passSeconds;
@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
   const int drawPasses = 200;
   auto d0 = Clock::now();
   for (int i = 0; i < drawPasses; ++i) {
-    PlotTrace(pc, ws.trace, 0, 150, 60);
+    PlotTrace(pc, ws.measurement.trace, 0, 150, 60);
     Bar(pc, 10, 10, 630, 370);
   }
   double drawMs = std::chrono::duration<double, std::milli>(Clock::now() - d0).count() / drawPasses;

@@ -32,15 +32,27 @@ struct SampleTrace {
 inline constexpr int kDurations = 4;   // P-Q, QRS, Q-T, R-R
 inline constexpr int kAmplitudes = 5;  // P, Q, R, S, T
 
+// The results of one analysis. Durations in the order P-Q, QRS, Q-T, R-R;
+// amplitudes in the order P, Q, R, S, T. The texts are what the screens and
+// the report show.
 struct MeasuredValues {
-  std::array<int, kDurations> durationPixels{};
-  std::array<double, kDurations> durationSeconds{};
+  std::array<std::int16_t, kDurations> DurationPixels{};  // end column minus start column
+  std::array<double, kDurations> DurationSeconds{};
   std::array<std::string, kDurations> DurationText;
-  std::array<int, kAmplitudes> amplitudeUnits{};
-  std::array<double, kAmplitudes> amplitudeMillivolts{};
+  std::array<std::int16_t, kAmplitudes> AmplitudeDelta{};  // isoline level minus maximum level
+  std::array<double, kAmplitudes> AmplitudeMillivolts{};
   std::array<std::string, kAmplitudes> AmplitudeText;
-  int pulse = 0;
+  double Pulse = 0;      // beats per minute
   std::string PulseText;  // at most 3 characters
+};
+
+// What the measuring screens work on: the trace being measured, its scale,
+// the values measured so far, and whether the user is going on or has left.
+struct Measurement {
+  SampleTrace trace;
+  std::int16_t AmplitudeScale = 0;  // pixels per millivolt, from the trace's last sample
+  MeasuredValues values;
+  bool GoOn = true;
 };
 
 struct ChooserSettings {

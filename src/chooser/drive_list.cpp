@@ -2,7 +2,6 @@
 
 #include "platform/dos_files.h"
 #include "platform/pc.h"
-#include "workstation.h"
 
 bool DrivePresent(Pc& pc, int drive) {
   if (drive <= 2) {
@@ -69,8 +68,8 @@ std::string FullPath(Pc& pc, std::string_view name) {
   return out;
 }
 
-void NoteProgramDir(Workstation& ws) {
-  std::string path = FullPath(ws.pc, ws.pc.dos.programFile);
+std::string ProgramDirectory(Pc& pc) {
+  std::string path = FullPath(pc, pc.dos.programFile);
   auto slash = path.find_last_of('\\');
-  ws.ProgramDir = slash == std::string::npos ? std::string() : path.substr(0, slash);
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }

@@ -8,7 +8,6 @@
 #include <string_view>
 
 struct Pc;
-struct Workstation;
 
 inline constexpr int kMaxEntries = 255;  // entry numbers are 8 bits wide
 
@@ -26,5 +25,5 @@ bool DrivePresent(Pc& pc, int drive);
 void ScanEntries(Pc& pc, EntryList& list, std::string_view mask, std::uint16_t searchAttr);
 // The canonical full path DOS gives for the name, or the empty text.
 std::string FullPath(Pc& pc, std::string_view name);
-// At start-up: notes the directory of the program's own file.
-void NoteProgramDir(Workstation& ws);
+// The directory of the program's own file, "C:\\DIR" (just "C:" for a root).
+std::string ProgramDirectory(Pc& pc);

@@ -10,7 +10,6 @@
 #include "platform/runtime_error.h"
 #include "platform/text_console.h"
 #include "records.h"
-#include "workstation.h"
 
 namespace {
 using namespace key;
@@ -104,13 +103,12 @@ void Move(Pc& pc, const Grid& g, const EntryList& list, View& v, std::uint8_t co
   }
 }
 
-void GoHome(Workstation& ws) {
-  if (int err = ChangeDir(ws.pc, ws.ProgramDir)) RunError(ws.pc, err);
+void GoHome(Pc& pc, const std::string& programDir) {
+  if (int err = ChangeDir(pc, programDir)) RunError(pc, err);
 }
 }  // namespace
 
-std::string FileChooser(Workstation& ws, const ChooserSettings& settings) {
-  Pc& pc = ws.pc;
+std::string FileChooser(Pc& pc, const ChooserSettings& settings, const std::string& programDir) {
   Grid g{};
   g.left = settings.Left;
   g.right = settings.Right - settings.Left < 16 ? settings.Left + 16 : settings.Right;
@@ -137,7 +135,7 @@ std::string FileChooser(Workstation& ws, const ChooserSettings& settings) {
       if (code == 0) code = KeyRead(pc);
       Bar(pc, g, v.pos, g.attr);
       if (code == kEsc || code == kF10) {
-        GoHome(ws);
+        GoHome(pc, programDir);
         return {};
       }
       if (code == kEnter || (code >= kF1 && code <= kF9)) {
@@ -160,7 +158,7 @@ std::string FileChooser(Workstation& ws, const ChooserSettings& settings) {
       continue;
     }
     std::string path = FullPath(pc, entry);
-    if (settings.ReturnHome) GoHome(ws);
+    if (settings.ReturnHome) GoHome(pc, programDir);
     return path;
   }
 }

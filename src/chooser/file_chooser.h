@@ -4,8 +4,9 @@
 #include <string>
 
 struct ChooserSettings;
-struct Workstation;
+struct Pc;
 
 // The full path of the chosen file, or the empty text when the user left
-// with Esc or F10.
-std::string FileChooser(Workstation& ws, const ChooserSettings& settings);
+// with Esc or F10. Leaving, and taking a file when the settings say so, goes
+// back to the program's own directory.
+std::string FileChooser(Pc& pc, const ChooserSettings& settings, const std::string& programDir);

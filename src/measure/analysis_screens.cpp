@@ -6,7 +6,8 @@
 #include "platform/cp866.h"
 #include "platform/graphics.h"
 #include "textui/text_output.h"
-#include "workstation.h"
+#include "platform/pc.h"
+#include "records.h"
 
 namespace {
 
@@ -25,11 +26,10 @@ void DrawKeyPanelFrame(Pc& pc) {
 }
 
 // The part both screens share: panels, then the trace and the diagram in red.
-void DrawCommon(Workstation& ws, std::span<const PanelRect> panels) {
-  Pc& pc = ws.pc;
+void DrawCommon(Pc& pc, const Measurement& m, std::span<const PanelRect> panels) {
   DrawPanels(pc, panels);
   SetColour(pc, kRed);
-  PlotTrace(pc, ws.trace, 0, 150, 0);
+  PlotTrace(pc, m.trace, 0, 150, 0);
   DrawReferenceDiagram(pc);
 }
 }  // namespace
@@ -44,17 +44,15 @@ void SetDarkBlueBackground(Pc& pc) {
   SetBkColour(pc, 1);
 }
 
-void OpenAnalysisGraphics(Workstation& ws) {
-  Pc& pc = ws.pc;
-  ws.AmplitudeScale = ws.trace.s[297];
+void OpenAnalysisGraphics(Pc& pc, Measurement& m) {
+  m.AmplitudeScale = m.trace.s[297];
   GraphOpen(pc);
   SetFillStyle(pc, kSolidFill, kLightGrey);
   SetDarkBlueBackground(pc);
 }
 
-void DrawIntervalScreen(Workstation& ws) {
-  Pc& pc = ws.pc;
-  DrawCommon(ws, kIntervalPanels);
+void DrawIntervalScreen(Pc& pc, const Measurement& m) {
+  DrawCommon(pc, m, kIntervalPanels);
 
   OutTextXY(pc, 422, 16, "Оценка ЭКГ по Длительности"_cp);
   Line(pc, 420, 30, 630, 30);
@@ -76,9 +74,8 @@ void DrawIntervalScreen(Workstation& ws) {
   SetColour(pc, kWhite);
 }
 
-void DrawAmplitudeScreen(Workstation& ws) {
-  Pc& pc = ws.pc;
-  DrawCommon(ws, kAmplitudePanels);
+void DrawAmplitudeScreen(Pc& pc, const Measurement& m) {
+  DrawCommon(pc, m, kAmplitudePanels);
 
   OutTextXY(pc, 425, 16, " Оценка ЭКГ по Амплитуде"_cp);
   Line(pc, 420, 30, 630, 30);

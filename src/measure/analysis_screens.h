@@ -5,15 +5,15 @@
 #include <span>
 
 struct Pc;
-struct Workstation;
+struct Measurement;
 
 // Takes the amplitude scale from the trace, opens the graphics screen and
 // sets the panel fill and the dark blue background.
-void OpenAnalysisGraphics(Workstation& ws);
+void OpenAnalysisGraphics(Pc& pc, Measurement& m);
 // Each draws its screen on a cleared surface and leaves the drawing colour
 // white, the colour of the cursors and the measured values.
-void DrawIntervalScreen(Workstation& ws);
-void DrawAmplitudeScreen(Workstation& ws);
+void DrawIntervalScreen(Pc& pc, const Measurement& m);
+void DrawAmplitudeScreen(Pc& pc, const Measurement& m);
 
 // A light grey panel is a bar with a raised two-pixel frame; the bars of a
 // screen come first, then their frames.

@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
+#include "chooser/drive_list.h"
 #include "chooser/file_chooser.h"
 #include "platform/dos_files.h"
 #include "platform/memory_arena.h"
 #include "platform/pc.h"
 #include "platform/runtime_error.h"
 #include "records.h"
+#include "shell/workstation.h"
 #include "textui/check_open.h"
-#include "workstation.h"
 
 namespace {
 constexpr std::size_t kHeaderRecord = 31;
@@ -67,8 +68,10 @@ void FillChooserSettings(ChooserSettings& s) {
   s.ReturnHome = 1;
 }
 
+void NoteProgramDir(Workstation& ws) { ws.ProgramDir = ProgramDirectory(ws.pc); }
+
 bool OpenCardiogram(Workstation& ws) {
-  std::string path = FileChooser(ws, ws.chooser);
+  std::string path = FileChooser(ws.pc, ws.chooser, ws.ProgramDir);
   if (path.empty()) return false;
   std::uint8_t failed = 1;
   CheckOpen(ws.pc, path, failed);
@@ -99,7 +102,7 @@ void LoadCardiogram(Workstation& ws, const std::string& path) {
   for (std::size_t i = 0; i < kSamples; ++i) {
     const std::uint8_t* record = buffer.data() + i * kSampleRecord;
     std::size_t n = std::min<std::size_t>(record[0], kSampleRecord - 1);
-    ws.trace.s[i + 1] = ParseSampleText(std::string_view(reinterpret_cast<const char*>(record + 1), n));
+    ws.measurement.trace.s[i + 1] = ParseSampleText(std::string_view(reinterpret_cast<const char*>(record + 1), n));
   }
   FreeMem(pc, buffer);
 }

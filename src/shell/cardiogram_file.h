@@ -19,3 +19,6 @@ void LoadCardiogram(Workstation& ws, const std::string& path);
 std::int16_t ParseSampleText(std::string_view text);
 // The chooser's settings for cardiogram files, made once at start-up.
 void FillChooserSettings(ChooserSettings& settings);
+// At start-up: notes the directory of the program's own file, where the
+// chooser goes back to.
+void NoteProgramDir(Workstation& ws);

@@ -10,7 +10,7 @@
 #include "shell/start_analysis.h"
 #include "shell/start_replay.h"
 #include "textui/screen_store.h"
-#include "workstation.h"
+#include "shell/workstation.h"
 
 namespace {
 constexpr std::uint8_t kUserScreen = 1;

@@ -6,14 +6,14 @@
 #include "textui/key_input.h"
 #include "textui/menu_select.h"
 #include "textui/text_output.h"
-#include "workstation.h"
+#include "shell/workstation.h"
 
 void ResetMeasurementState(Workstation& ws) {
-  ws.GoOn = true;
-  ws.AmplitudeScale = 0;
-  for (auto& t : ws.values.DurationText) t = "0";
-  for (auto& t : ws.values.AmplitudeText) t = "0";
-  ws.values.PulseText = "0";
+  ws.measurement.GoOn = true;
+  ws.measurement.AmplitudeScale = 0;
+  for (auto& t : ws.measurement.values.DurationText) t = "0";
+  for (auto& t : ws.measurement.values.AmplitudeText) t = "0";
+  ws.measurement.values.PulseText = "0";
 }
 
 void DrawMainScreen(Workstation& ws) {

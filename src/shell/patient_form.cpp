@@ -8,7 +8,7 @@
 #include "textui/key_input.h"
 #include "textui/menu_select.h"
 #include "textui/text_output.h"
-#include "workstation.h"
+#include "shell/workstation.h"
 
 namespace {
 constexpr int kValueColumn = 30;

@@ -6,7 +6,7 @@
 #include "shell/cardiogram_file.h"
 #include "shell/patient_form.h"
 #include "textui/key_input.h"
-#include "workstation.h"
+#include "shell/workstation.h"
 
 void StartAnalysis(Workstation& ws) {
   Pc& pc = ws.pc;
@@ -24,8 +24,8 @@ void AnalyseCardiogram(Workstation& ws, const CurrentDateParts& parts) {
   } while (outcome == FormOutcome::Again);
   if (outcome == FormOutcome::BackToMainLoop) return;
 
-  OpenAnalysisGraphics(ws);
-  DrawIntervalScreen(ws);
+  OpenAnalysisGraphics(ws.pc, ws.measurement);
+  DrawIntervalScreen(ws.pc, ws.measurement);
   // The measurements will run here; until then the screen waits for a key.
   WaitKey(pc);
   GraphClose(pc);

@@ -11,7 +11,7 @@
 #include "platform/dos_files.h"
 #include "platform/dos_names.h"
 #include "shell/cardiogram_file.h"
-#include "workstation.h"
+#include "shell/workstation.h"
 
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -11,7 +11,7 @@
 #include "chooser/drive_list.h"
 #include "memory_files.h"
 #include "shell/cardiogram_file.h"
-#include "workstation.h"
+#include "shell/workstation.h"
 
 // Samples 77, sample 50 of 0, scale 40; header "05:03:1998", "10:15",
 // "Name", "M", "54", "1234", "Doctor".

@@ -8,7 +8,7 @@
 #include "platform/pc.h"
 #include "shell/cardiogram_file.h"
 #include "textui/check_open.h"
-#include "workstation.h"
+#include "shell/workstation.h"
 
 namespace {
 // One record: a length byte, the text, filler up to the record's size.
@@ -82,18 +82,18 @@ TEST(CardiogramFile, LoadsHeaderAndSamples) {
     EXPECT_EQ(ws.header.Name.Text(), std::string("Иванов И.И."_cp));
     EXPECT_EQ(ws.header.Doctor.Text(), std::string("Петров"_cp));
     EXPECT_EQ(ws.header.Doctor.chars[6], '#');  // filler comes along, unused
-    EXPECT_EQ(ws.trace.s[1], 0);
-    EXPECT_EQ(ws.trace.s[200], 199);
-    EXPECT_EQ(ws.trace.s[297], 296);
+    EXPECT_EQ(ws.measurement.trace.s[1], 0);
+    EXPECT_EQ(ws.measurement.trace.s[200], 199);
+    EXPECT_EQ(ws.measurement.trace.s[297], 296);
   }
   EXPECT_EQ(MemAvail(d.pc), freeBefore);  // the load buffer was given back
 
   EXPECT_EQ(Load(ws, "SAMPLES.CAR"), -1);
   EXPECT_EQ(ws.header.Date.length, 0);
   EXPECT_EQ(ws.header.Date.Text(), "");
-  std::vector<int> first(ws.trace.s.begin() + 1, ws.trace.s.begin() + 8);
+  std::vector<int> first(ws.measurement.trace.s.begin() + 1, ws.measurement.trace.s.begin() + 8);
   EXPECT_EQ(first, (std::vector<int>{12, -7, 5, 31, 0, 0, 0}));
-  EXPECT_EQ(ws.trace.s[297], 40);
+  EXPECT_EQ(ws.measurement.trace.s[297], 40);
 }
 
 TEST(CardiogramFile, LengthBytesBeyondTheRecordTakeWhatItHolds) {
@@ -106,7 +106,7 @@ TEST(CardiogramFile, LengthBytesBeyondTheRecordTakeWhatItHolds) {
   Workstation ws(d.pc);
   EXPECT_EQ(Load(ws, "ODD.CAR"), -1);
   EXPECT_EQ(ws.header.Date.Text(), std::string(30, 'A'));
-  EXPECT_EQ(ws.trace.s[1], 123);
+  EXPECT_EQ(ws.measurement.trace.s[1], 123);
 }
 
 TEST(CardiogramFile, ShortFilesStopWithError100) {
@@ -117,7 +117,7 @@ TEST(CardiogramFile, ShortFilesStopWithError100) {
   DosPc d(f);
   Workstation ws(d.pc);
   EXPECT_EQ(Load(ws, "S1404.CAR"), 100);
-  EXPECT_EQ(ws.trace.s[297], 0);  // the last sample record came short: nothing parsed
+  EXPECT_EQ(ws.measurement.trace.s[297], 0);  // the last sample record came short: nothing parsed
   ASSERT_FALSE(d.host.consoleLines.empty());
   EXPECT_TRUE(d.host.consoleLines.back().starts_with("Runtime error 100 at ")) << d.host.consoleLines.back();
   EXPECT_EQ(d.host.consoleLines.back().size(), std::string("Runtime error 100 at 1234:5678.").size());
@@ -170,14 +170,14 @@ TEST(OpenCardiogram, RefusedFileThenGoodFileThenEsc) {
   NoteProgramDir(ws);
   ws.header.Date.length = 3;
   ws.header.Date.chars[0] = 'o';
-  ws.trace.s[5] = 55;
+  ws.measurement.trace.s[5] = 55;
 
   // [C:..] <..> A_RO.CAR B_GOOD.CAR
   d.host.Type("MM");
   d.host.Press(13);
   EXPECT_FALSE(OpenCardiogram(ws));
   EXPECT_EQ(ws.header.Date.length, 3);
-  EXPECT_EQ(ws.trace.s[5], 55);
+  EXPECT_EQ(ws.measurement.trace.s[5], 55);
   EXPECT_EQ(DosCurrentDir(d.pc, 2), "HOME");
 
   ASSERT_EQ(ChangeDir(d.pc, "C:\\DATA"), 0);
@@ -185,7 +185,7 @@ TEST(OpenCardiogram, RefusedFileThenGoodFileThenEsc) {
   d.host.Press(13);
   EXPECT_TRUE(OpenCardiogram(ws));
   EXPECT_EQ(ws.header.Date.Text(), "good");
-  EXPECT_EQ(ws.trace.s[5], 4);
+  EXPECT_EQ(ws.measurement.trace.s[5], 4);
   EXPECT_EQ(DosCurrentDir(d.pc, 2), "HOME");
 
   d.host.Press(27);

@@ -12,7 +12,7 @@
 #include "platform/pc.h"
 #include "platform/text_console.h"
 #include "shell/cardiogram_file.h"
-#include "workstation.h"
+#include "shell/workstation.h"
 
 namespace {
 constexpr std::uint8_t kUp = 72, kDown = 80, kLeft = 75, kRight = 77, kF1 = 59, kF10 = 68;
@@ -36,7 +36,7 @@ struct Station {
   // the screen then shows where the chooser stood.
   std::optional<std::string> Run() {
     try {
-      return FileChooser(ws, ws.chooser);
+      return FileChooser(ws.pc, ws.chooser, ws.ProgramDir);
     } catch (const ProgramExit&) {
       return std::nullopt;
     }

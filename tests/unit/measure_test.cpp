@@ -13,7 +13,7 @@
 #include "platform/fonts.h"
 #include "platform/graphics.h"
 #include "test_host.h"
-#include "workstation.h"
+#include "shell/workstation.h"
 
 namespace {
 
@@ -205,13 +205,13 @@ struct ScreenFixture {
   TestPc t;
   Workstation ws{t.pc};
   explicit ScreenFixture(bool amplitude) {
-    ws.trace = ConstantTrace(100);
-    ws.trace.s[297] = 42;
-    OpenAnalysisGraphics(ws);
+    ws.measurement.trace = ConstantTrace(100);
+    ws.measurement.trace.s[297] = 42;
+    OpenAnalysisGraphics(ws.pc, ws.measurement);
     if (amplitude)
-      DrawAmplitudeScreen(ws);
+      DrawAmplitudeScreen(ws.pc, ws.measurement);
     else
-      DrawIntervalScreen(ws);
+      DrawIntervalScreen(ws.pc, ws.measurement);
   }
 };
 
@@ -223,7 +223,7 @@ struct Placed {
 TEST(IntervalScreen, PanelsTraceTextsAndColours) {
   ScreenFixture f(false);
   const Pc& pc = f.t.pc;
-  EXPECT_EQ(f.ws.AmplitudeScale, 42);
+  EXPECT_EQ(f.ws.measurement.AmplitudeScale, 42);
   EXPECT_EQ(pc.graphics.colour, kWhite);
 
   const PanelRect panels[] = {

@@ -11,7 +11,7 @@
 #include "shell/patient_form.h"
 #include "shell/start_analysis.h"
 #include "test_host.h"
-#include "workstation.h"
+#include "shell/workstation.h"
 
 namespace {
 
@@ -236,14 +236,14 @@ TEST(Analysis, ConfirmMenuAnswers) {
 
     // Through the analysis: on yes the interval screen, closed after a key.
     FormFixture f;
-    f.ws.trace.s.fill(100);
-    f.ws.trace.s[297] = 37;
+    f.ws.measurement.trace.s.fill(100);
+    f.ws.measurement.trace.s[297] = 37;
     f.EnterAll();
     for (const KeyEvent& k : c.keys) f.t.host.keys.push_back(k);
     f.t.host.Press(' ');
     AnalyseCardiogram(f.ws, f.parts);
     EXPECT_EQ(f.t.pc.display.mode, Display::Mode::Text);
-    EXPECT_EQ(f.ws.AmplitudeScale, c.graphicsShown ? 37 : 0);
+    EXPECT_EQ(f.ws.measurement.AmplitudeScale, c.graphicsShown ? 37 : 0);
     // The pixel plane keeps what was drawn last: the interval screen's frame.
     EXPECT_EQ(GetPixel(f.t.pc, 410, 155), c.graphicsShown ? 8 : 0);
     EXPECT_EQ(GetPixel(f.t.pc, 300, 250), c.graphicsShown ? 4 : 0);
@@ -300,7 +300,7 @@ TEST(Analysis, ThroughTheChooserTheClockIsReadOnceForBothPasses) {
   EXPECT_EQ(ws.confirmed.Time, "09:58");
   EXPECT_EQ(ws.confirmed.Date, "05:03:1998");
   EXPECT_EQ(ws.confirmed.Name, "Name");
-  EXPECT_EQ(ws.AmplitudeScale, 40);
+  EXPECT_EQ(ws.measurement.AmplitudeScale, 40);
   EXPECT_TRUE(host.keys.empty());
   EXPECT_EQ(pc.display.mode, Display::Mode::Text);
   EXPECT_EQ(GetPixel(pc, 300, 227), 4);  // the loaded trace at 150 + 77

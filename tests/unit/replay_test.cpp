@@ -14,7 +14,7 @@
 #include "shell/start_replay.h"
 #include "test_host.h"
 #include "textui/menu_select.h"
-#include "workstation.h"
+#include "shell/workstation.h"
 
 namespace {
 
@@ -67,8 +67,8 @@ struct ReplayFixture {
   Pc pc{{host, &files}};
   Workstation ws{pc};
   ReplayFixture() {
-    ws.trace.s.fill(100);
-    ws.trace.s[50] = 0;
+    ws.measurement.trace.s.fill(100);
+    ws.measurement.trace.s[50] = 0;
   }
   void KeyAt(std::uint64_t ms, KeyEvent k = {KeyEvent::Kind::Char, ' '}) {
     host.timed.push_back({ms, k});
@@ -217,7 +217,7 @@ TEST(Replay, ThroughTheChooserEscOpensNoGraphicsAndAFileIsReplayed) {
     // The chooser opened over a plain screen of white-on-black "░".
     EXPECT_EQ(PeekChar(f.pc, 0), 176);
     EXPECT_EQ(PeekAttr(f.pc, 0), 0x0F);
-    EXPECT_EQ(f.ws.trace.s[1], 100);  // the trace stays as it was
+    EXPECT_EQ(f.ws.measurement.trace.s[1], 100);  // the trace stays as it was
   }
   {
     ReplayFixture f;
@@ -226,7 +226,7 @@ TEST(Replay, ThroughTheChooserEscOpensNoGraphicsAndAFileIsReplayed) {
     f.host.Press(13);
     f.KeyAt(10);
     StartReplay(f.ws);
-    EXPECT_EQ(f.ws.trace.s[1], 77);
+    EXPECT_EQ(f.ws.measurement.trace.s[1], 77);
     EXPECT_EQ(f.host.elapsedMs, kPassMs);
     EXPECT_EQ(f.pc.display.mode, Display::Mode::Text);
     EXPECT_TRUE(f.TracePanelEmpty());

@@ -16,13 +16,10 @@ struct Workstation {
   std::string ProgramDir;  // the directory of the program's own file
 
   PatientHeader header;
-  SampleTrace trace;
   ConfirmedHeader confirmed;
-
-  // The measurement state, reset at the top of every pass of the main loop.
-  MeasuredValues values;
-  bool GoOn = true;
-  std::int16_t AmplitudeScale = 0;
+  // The trace and what is measured on it; reset at the top of every pass of
+  // the main loop.
+  Measurement measurement;
 
   MenuItems MainMenuItems;
   std::string ClockText;
