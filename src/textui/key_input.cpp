@@ -1,6 +1,6 @@
-#include "platform/key_codes.h"
 #include "textui/key_input.h"
 
+#include "platform/key_codes.h"
 #include "platform/pc.h"
 
 void WaitKey(Pc& pc) {

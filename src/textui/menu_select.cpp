@@ -1,8 +1,8 @@
-#include "platform/key_codes.h"
 #include "textui/menu_select.h"
 
 #include <algorithm>
 
+#include "platform/key_codes.h"
 #include "platform/pc.h"
 #include "textui/text_output.h"
 
