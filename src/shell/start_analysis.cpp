@@ -1,6 +1,9 @@
 #include "shell/start_analysis.h"
 
+#include "measure/amplitude_measure.h"
 #include "measure/analysis_screens.h"
+#include "measure/interval_measure.h"
+#include "measure/results_screen.h"
 #include "platform/clock.h"
 #include "platform/graphics.h"
 #include "shell/cardiogram_file.h"
@@ -24,9 +27,19 @@ void AnalyseCardiogram(Workstation& ws, const CurrentDateParts& parts) {
   } while (outcome == FormOutcome::Again);
   if (outcome == FormOutcome::BackToMainLoop) return;
 
-  OpenAnalysisGraphics(ws.pc, ws.measurement);
-  DrawIntervalScreen(ws.pc, ws.measurement);
-  // The measurements will run here; until then the screen waits for a key.
+  Measurement& m = ws.measurement;
+  OpenAnalysisGraphics(pc, m);
+  DrawIntervalScreen(pc, m);
+  MeasureIntervals(pc, m);
+  if (!m.GoOn) return;
+  // The values stay on the screen until a key; that key's wait takes one
+  // code, so an extended key leaves its scan code for the next screen.
   WaitKey(pc);
-  GraphClose(pc);
+  ClearDevice(pc);
+  DrawAmplitudeScreen(pc, m);
+  MeasureAmplitudes(pc, m);
+  if (!m.GoOn) return;
+  WaitKey(pc);
+  ClearDevice(pc);
+  ShowResults(pc, m, ws.confirmed);
 }

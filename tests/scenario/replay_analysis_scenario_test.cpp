@@ -134,7 +134,7 @@ TEST(AnalysisScenario, FormThenIntervalScreenThenBackToTheMenu) {
   auto drive = CardiogramDrive("analysis");
   auto r = RunHeadless(Args(drive, "{Down}{Enter}" + kPickFile +
                                        "12:30{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}"
-                                       "{snap form}{Esc}{snap interval}{Space}{snap menu}{Esc}"),
+                                       "{snap form}{Esc}{snap interval}{Esc}{snap menu}{Esc}"),
                        "analysis-run");
   EXPECT_EQ(r.exitCode, 0) << r.err;
   ASSERT_TRUE(r.Has("form"));

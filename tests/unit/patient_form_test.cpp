@@ -234,13 +234,13 @@ TEST(Analysis, ConfirmMenuAnswers) {
     }
     if (c.outcome == FormOutcome::Again) continue;
 
-    // Through the analysis: on yes the interval screen, closed after a key.
+    // Through the analysis: on yes the interval screen, left with Esc.
     FormFixture f;
     f.ws.measurement.trace.s.fill(100);
     f.ws.measurement.trace.s[297] = 37;
     f.EnterAll();
     for (const KeyEvent& k : c.keys) f.t.host.keys.push_back(k);
-    f.t.host.Press(' ');
+    f.t.host.Press(27);  // Esc leaves the interval screen
     AnalyseCardiogram(f.ws, f.parts);
     EXPECT_EQ(f.t.pc.display.mode, Display::Mode::Text);
     EXPECT_EQ(f.ws.measurement.AmplitudeScale, c.graphicsShown ? 37 : 0);
@@ -258,7 +258,7 @@ TEST(Analysis, NoThenYesGoesOnWithTheSecondAnswers) {
   f.t.host.Press(13);
   f.Answer({"", "", "Смирнов", "", "", "", ""});
   f.t.host.Press(13);
-  f.t.host.Press(' ');
+  f.t.host.Press(27);
   AnalyseCardiogram(f.ws, f.parts);
   EXPECT_EQ(f.ws.confirmed.Name, std::string("Смирнов"_cp));
   EXPECT_EQ(GetPixel(f.t.pc, 410, 155), 8);
@@ -294,7 +294,7 @@ TEST(Analysis, ThroughTheChooserTheClockIsReadOnceForBothPasses) {
     if (time[0] == 'a') host.Extended(80);  // "НЕТ" the first time
     host.Press(13);
   }
-  host.Press(' ');
+  host.Press(27);
   StartAnalysis(ws);
   EXPECT_EQ(host.reads, 1);
   EXPECT_EQ(ws.confirmed.Time, "09:58");

@@ -1,0 +1,115 @@
+#include "measure/amplitude_measure.h"
+
+#include <string>
+
+#include "measure/cursor_images.h"
+#include "measure/number_text.h"
+#include "platform/cp866.h"
+#include "platform/graphics.h"
+#include "platform/key_codes.h"
+#include "platform/keyboard.h"
+
+namespace {
+constexpr int kFirstColumn = 40;  // the cursor's right end over sample 5
+constexpr int kLastColumn = 578;
+constexpr int kFirstSample = 5;
+constexpr int kLength = 20;  // the cursor reaches this far left of its column
+constexpr int kRow = 150;    // the cursor's row below a sample's level; marks lie one row above
+}  // namespace
+
+void MeasureAmplitude(Pc& pc, const SampleTrace& trace, std::int16_t& result, bool& goOn) {
+  goOn = true;
+  int next = kFirstColumn;
+  int sample = kFirstSample;
+  int cursorColumn = 0, cursorLevel = 0;
+  int isolineLevel = 0;
+  bool isolineSet = false, movedSinceIsoline = true, maximumTaken = false, cursorShown = false;
+  CursorImages images(pc, 21, 2);
+  SavedImage& isolineMark = images.first;
+  SavedImage& maximumMark = images.second;
+
+  auto eraseCursor = [&] {
+    PutBack(pc, images.cursor);
+    cursorShown = false;
+  };
+  // A mark lies one row above the cursor; its image takes in the cursor's
+  // row too, which is white while it is saved.
+  auto drawMark = [&](SavedImage& mark) {
+    const int left = cursorColumn - kLength, row = cursorLevel + kRow - 1;
+    SaveImage(pc, mark, left, row, cursorColumn, row + 1);
+    Line(pc, left, row, cursorColumn, row);
+  };
+
+  for (;;) {
+    std::uint8_t code = KeyRead(pc);
+    const int level = trace.s[static_cast<std::size_t>(sample)];
+
+    if (code == key::kSpace) {
+      ++sample;
+      if (cursorShown) PutBack(pc, images.cursor);
+      SaveImage(pc, images.cursor, next - kLength, level + kRow, next, level + kRow + 1);
+      Line(pc, next - kLength, level + kRow, next, level + kRow);
+      cursorColumn = next;
+      cursorLevel = level;
+      cursorShown = true;
+      next += 2;
+      movedSinceIsoline = true;
+    }
+    if ((code == 'n' || code == 'N') && !isolineSet) {
+      drawMark(isolineMark);
+      isolineLevel = cursorLevel;
+      isolineSet = true;
+      movedSinceIsoline = false;
+    }
+    if ((code == 'k' || code == 'K') && isolineSet && movedSinceIsoline) {
+      drawMark(maximumMark);
+      result = static_cast<std::int16_t>(cursorLevel - isolineLevel);
+      eraseCursor();
+      maximumTaken = true;
+      code = key::kEsc;
+    }
+    if (code == 'p' || code == 'P') {
+      result = 0;
+      return;
+    }
+    // Past the right end the cursor goes away and starts again on the left.
+    if (next > kLastColumn) {
+      eraseCursor();
+      next = kFirstColumn;
+      sample = kFirstSample;
+    }
+    if (code == key::kEsc && !maximumTaken) {
+      goOn = false;
+      GraphClose(pc);
+      return;
+    }
+    if (code != key::kEsc) continue;
+    PutBack(pc, isolineMark);
+    PutBack(pc, maximumMark);
+    return;
+  }
+}
+
+void MeasureAmplitudes(Pc& pc, Measurement& m) {
+  MeasuredValues& v = m.values;
+  for (int i = 0; i < kAmplitudes; ++i) {
+    std::int16_t result = 0;
+    MeasureAmplitude(pc, m.trace, result, m.GoOn);
+    if (!m.GoOn) return;
+    // Rows grow downwards, so a wave rising above the isoline is positive.
+    v.AmplitudeDelta[i] = static_cast<std::int16_t>(-result);
+    std::string shown;
+    if (m.AmplitudeScale == 0) {
+      // A trace without a scale has no millivolts to give; the analysis goes
+      // on and says so where the value would stand.
+      v.AmplitudeMillivolts[i] = 0;
+      v.AmplitudeText[i] = std::string(kNoValueText);
+      shown = v.AmplitudeText[i];
+    } else {
+      v.AmplitudeMillivolts[i] = static_cast<double>(v.AmplitudeDelta[i]) / m.AmplitudeScale + 0.001;
+      v.AmplitudeText[i] = TwoDecimalText(v.AmplitudeMillivolts[i]);
+      shown = v.AmplitudeText[i] + std::string(" mV."_cp);
+    }
+    OutTextXY(pc, 551, 73 + 20 * i, shown);
+  }
+}

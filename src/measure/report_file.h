@@ -1,0 +1,21 @@
+// The report file: the confirmed patient data and the nine measured values
+// as 20 lines of text in code page 866, written to the current directory.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "records.h"
+
+struct Pc;
+
+// The report's file name: the record number with ".inf". Every character
+// that would make it a path or that a file name cannot hold becomes "_", so
+// the report always lands in the current directory.
+std::string ReportFileName(std::string_view recordNumber);
+// The 20 lines, each ending in CR LF.
+std::string ReportText(const ConfirmedHeader& header, const MeasuredValues& values);
+// Writes the report whole or stops the program with the run-time error of
+// what failed. It is written to a temporary file first and moved over the
+// old report once closed, so a failure never leaves half a report where a
+// whole one was.
+void WriteReport(Pc& pc, const ConfirmedHeader& header, const MeasuredValues& values);
