@@ -12,6 +12,7 @@
 #include "measure/trace_plot.h"
 #include "platform/fonts.h"
 #include "platform/graphics.h"
+#include "graphics_checks.h"
 #include "test_host.h"
 #include "shell/workstation.h"
 
@@ -34,26 +35,6 @@ std::vector<std::pair<int, int>> LitPixels(const Pc& pc) {
     for (int x = 0; x < kGraphWidth; ++x)
       if (Px(pc, x, y) != 0) lit.emplace_back(x, y);
   return lit;
-}
-
-// True when every pixel the 8 x 8 font sets for the text, placed at (x, y)
-// in the given size, has the colour; reports the first that has not.
-::testing::AssertionResult TextShown(const Pc& pc, int x, int y, std::string_view text,
-                                     int colour, int size = 1) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto* glyph = kFont8x8[static_cast<unsigned char>(text[i])];
-    int left = x + static_cast<int>(i) * 8 * size;
-    for (int row = 0; row < 8; ++row)
-      for (int col = 0; col < 8; ++col) {
-        if (!(glyph[row] & (0x80 >> col))) continue;
-        int px = left + col * size, py = y + row * size;
-        if (Px(pc, px, py) != colour)
-          return ::testing::AssertionFailure()
-                 << "character " << i << " of the text at (" << x << ", " << y << "): pixel ("
-                 << px << ", " << py << ") is " << Px(pc, px, py) << ", not " << colour;
-      }
-  }
-  return ::testing::AssertionSuccess();
 }
 
 // The colours a raised (or sunken) two-ring frame gives the corners of the
