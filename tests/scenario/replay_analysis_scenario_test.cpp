@@ -2,7 +2,6 @@
 // velmor-headless: the replay and its pacing, the patient form, and the
 // interval screen it opens.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <array>
 #include <cstdio>
@@ -13,6 +12,7 @@
 
 #include "platform/cp866.h"
 #include "scenario/headless_run.h"
+#include "scenario/snapshot_png.h"
 
 using scenario::RunHeadless;
 
@@ -47,42 +47,6 @@ std::vector<std::string> Args(const std::filesystem::path& drive, const std::str
           "--clock", kClock, "--cpu", "80486DX", "--mhz", "33", "--keys", keys};
 }
 
-// The palette indices of a snapshot's PNG, row after row.
-struct Indexed {
-  int width = 0, height = 0;
-  std::vector<std::uint8_t> index;
-  std::array<png_color, 16> palette{};
-  int At(int x, int y) const { return index[static_cast<std::size_t>(y * width + x)]; }
-};
-
-Indexed ReadPng(const std::filesystem::path& path) {
-  Indexed out;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return out;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
-    return {};
-  }
-  png_init_io(png, f);
-  png_read_info(png, info);
-  out.width = static_cast<int>(png_get_image_width(png, info));
-  out.height = static_cast<int>(png_get_image_height(png, info));
-  png_colorp colours = nullptr;
-  int count = 0;
-  if (png_get_PLTE(png, info, &colours, &count) && count >= 16)
-    for (int i = 0; i < 16; ++i) out.palette[static_cast<std::size_t>(i)] = colours[i];
-  if (png_get_bit_depth(png, info) < 8) png_set_packing(png);
-  out.index.resize(static_cast<std::size_t>(out.width) * out.height);
-  for (int y = 0; y < out.height; ++y)
-    png_read_row(png, out.index.data() + static_cast<std::size_t>(y) * out.width, nullptr);
-  png_destroy_read_struct(&png, &info, nullptr);
-  std::fclose(f);
-  return out;
-}
-
 bool HasMode(const scenario::Run& r, const std::string& snap, const std::string& mode) {
   return r.Json(snap).find("\"mode\": \"" + mode + "\"") != std::string::npos;
 }
@@ -97,7 +61,7 @@ TEST(ReplayScenario, KeyInMidPassEndsOnlyAfterThePass) {
   EXPECT_EQ(r.exitCode, 0) << r.err;
   ASSERT_TRUE(r.Has("mid"));
   EXPECT_TRUE(HasMode(r, "mid", "graphics"));
-  Indexed mid = ReadPng(r.snaps / "mid.png");
+  scenario::Indexed mid = scenario::ReadPng(r.snaps / "mid.png");
   ASSERT_EQ(mid.width, 640);
   // About a third of the trace is drawn, at sample + 90; a zero at 230.
   EXPECT_EQ(mid.At(24, 190), 4);
@@ -105,7 +69,7 @@ TEST(ReplayScenario, KeyInMidPassEndsOnlyAfterThePass) {
   EXPECT_EQ(mid.At(500, 190), 7);
   // The key came at 1.5 s; at 2.95 s the first pass is still being drawn.
   EXPECT_TRUE(HasMode(r, "late", "graphics"));
-  Indexed late = ReadPng(r.snaps / "late.png");
+  scenario::Indexed late = scenario::ReadPng(r.snaps / "late.png");
   EXPECT_EQ(late.At(600, 190), 4);
   // After the pass: the main screen again.
   EXPECT_TRUE(HasMode(r, "menu", "text"));
@@ -150,7 +114,7 @@ TEST(AnalysisScenario, FormThenIntervalScreenThenBackToTheMenu) {
   // Esc in the confirm menu went on like "ДА": the interval screen.
   ASSERT_TRUE(r.Has("interval"));
   EXPECT_TRUE(HasMode(r, "interval", "graphics"));
-  Indexed g = ReadPng(r.snaps / "interval.png");
+  scenario::Indexed g = scenario::ReadPng(r.snaps / "interval.png");
   ASSERT_EQ(g.width, 640);
   ASSERT_EQ(g.height, 480);
   EXPECT_EQ(g.At(410, 10), 15);
