@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the workstation and starts it in a window, with the sample
 # cardiograms as its own and first current directory. Where no
-# display can be opened, runs a short headless demo instead.
+# display can be opened, runs a scripted analysis headless instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -13,11 +13,8 @@ set +e
 code=$?
 set -e
 if [ "$code" -eq 1 ] && [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  demo=$(mktemp -d /tmp/velmor-demo-XXXXXX)
-  echo "No display here: running a short headless demo instead."
-  ./build/velmor-headless --home "$samples" --cwd "$samples" --snap-dir "$demo" \
-    --keys "{snap main}{Down}{Down}{Enter}{snap chooser}{Esc}{Enter}{snap board}x{Esc}" || true
-  echo "Snapshots (text, attributes, PNG, JSON) are in $demo"
+  echo "No display here: running a whole scripted analysis headless instead."
+  bash scripts/demo_analysis.sh build
   exit 0
 fi
 exit "$code"
