@@ -148,3 +148,29 @@ TEST(AnalysisScenario, WithoutAScaleTheAmplitudesSayThereIsNoValue) {
   std::filesystem::remove_all(r.snaps);
 }
 }  // namespace
+
+namespace {
+// The demo's analysis of the sample NORM75.CAR, its keys from the script the
+// demo and the benchmark use.
+TEST(AnalysisScenario, TheSampleNormalRhythmMeasuresAsItWasMade) {
+  auto dir = scenario::TempDir("analysis-sample");
+  std::filesystem::copy_file(std::filesystem::path(VELMOR_SOURCE_DIR) / "samples/NORM75.CAR", dir / "NORM75.CAR");
+  const std::string keysFile = (dir / "keys").string();
+  ASSERT_EQ(std::system(("bash " + scenario::Quote(std::string(VELMOR_SOURCE_DIR) + "/scripts/analysis_keys.sh") +
+                         " > " + scenario::Quote(keysFile))
+                            .c_str()),
+            0);
+  auto r = RunHeadless({"--drive", "C=" + dir.string(), "--home", dir.string(), "--cwd", dir.string(), "--clock",
+                        "1998-03-05 09:58:00", "--keys-file", keysFile},
+                       "analysis-sample");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  const std::string report = scenario::ReadFile(dir / "1234_98.inf");
+  for (const char* line : {"P - Q     = 0.18\r\n", "Q - R - S = 0.08\r\n", "Q - T     = 0.36\r\n", "R - R     = 0.84\r\n",
+                           "Зубец - P = 0.15\r\n", "Зубец - Q = -0.10\r\n", "Зубец - R = 1.20\r\n",
+                           "Зубец - S = -0.30\r\n", "Зубец - T = 0.30\r\n",
+                           "Номер истории болезни или амбулаторной карты - 1234/98\r\n"})
+    EXPECT_NE(report.find(cp866::FromUtf8(line)), std::string::npos) << line;
+  std::filesystem::remove_all(dir);
+  std::filesystem::remove_all(r.snaps);
+}
+}  // namespace
