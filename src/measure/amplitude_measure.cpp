@@ -78,15 +78,7 @@ void MeasureAmplitude(Pc& pc, const SampleTrace& trace, std::int16_t& result, bo
       next = kFirstColumn;
       sample = kFirstSample;
     }
-    if (code == key::kEsc && !maximumTaken) {
-      goOn = false;
-      GraphClose(pc);
-      return;
-    }
-    if (code != key::kEsc) continue;
-    PutBack(pc, isolineMark);
-    PutBack(pc, maximumMark);
-    return;
+    if (MeasurementEnds(images, code, maximumTaken, goOn)) return;
   }
 }
 

@@ -1,6 +1,7 @@
 #include "measure/cursor_images.h"
 
 #include "platform/graphics.h"
+#include "platform/key_codes.h"
 #include "platform/memory_arena.h"
 #include "platform/pc.h"
 
@@ -24,3 +25,15 @@ void SaveImage(Pc& pc, SavedImage& image, int x1, int y1, int x2, int y2) {
 }
 
 void PutBack(Pc& pc, const SavedImage& image) { PutImageAnd(pc, image.x, image.y, image.buffer); }
+
+bool MeasurementEnds(CursorImages& images, std::uint8_t code, bool taken, bool& goOn) {
+  if (code != key::kEsc) return false;
+  if (!taken) {
+    goOn = false;
+    GraphClose(images.pc);
+    return true;
+  }
+  PutBack(images.pc, images.first);
+  PutBack(images.pc, images.second);
+  return true;
+}

@@ -28,3 +28,8 @@ struct CursorImages {
 
 void SaveImage(Pc& pc, SavedImage& image, int x1, int y1, int x2, int y2);
 void PutBack(Pc& pc, const SavedImage& image);
+
+// The end of one key's pass of a measuring cursor: Esc before the value was
+// taken abandons (goOn false, graphics closed); the pass that took it puts
+// both marks back. True when the measurement is over.
+bool MeasurementEnds(CursorImages& images, std::uint8_t code, bool taken, bool& goOn);

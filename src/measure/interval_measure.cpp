@@ -74,15 +74,7 @@ void MeasureInterval(Pc& pc, const SampleTrace& trace, std::int16_t& result, boo
       next = kFirstColumn;
       sample = kFirstSample;
     }
-    if (code == key::kEsc && !endTaken) {
-      goOn = false;
-      GraphClose(pc);
-      return;
-    }
-    if (code != key::kEsc) continue;
-    PutBack(pc, startMark);
-    PutBack(pc, endMark);
-    return;
+    if (MeasurementEnds(images, code, endTaken, goOn)) return;
   }
 }
 
