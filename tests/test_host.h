@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "platform/host_printer.h"
 #include "platform/host_port.h"
 #include "platform/pc.h"
 #include "memory_files.h"
@@ -45,11 +46,30 @@ class TestHost : public HostPort {
   ProcessorInfo Processor() override { return processor; }
 };
 
-// A PC on a test host with in-memory files, for tests that drive one
-// procedure. Its drives are mounted only when a test asks.
+// A printer that keeps every byte it is sent; from byte number failAfter + 1
+// on it answers failStatus (and keeps nothing more).
+class TestPrinter : public HostPrinter {
+ public:
+  std::vector<std::uint8_t> bytes;
+  std::size_t calls = 0, jobs = 0;
+  std::size_t failAfter = static_cast<std::size_t>(-1);
+  std::uint8_t failStatus = printer_status::kOffline;
+
+  std::uint8_t PrintChar(std::uint8_t byte) override {
+    if (calls++ >= failAfter) return failStatus;
+    bytes.push_back(byte);
+    return printer_status::kReady;
+  }
+  std::uint8_t Status() override { return calls >= failAfter ? failStatus : printer_status::kReady; }
+  void EndJob() override { ++jobs; }
+};
+
+// A PC on a test host with in-memory files and a printer, for tests that
+// drive one procedure. Its drives are mounted only when a test asks.
 struct TestPc {
-  explicit TestPc(std::size_t heapBytes = kDefaultHeapBytes) : pc({host, &files}, heapBytes) {}
+  explicit TestPc(std::size_t heapBytes = kDefaultHeapBytes) : pc({host, &files, &printer}, heapBytes) {}
   TestHost host;
   MemoryFiles files;
+  TestPrinter printer;
   Pc pc;
 };

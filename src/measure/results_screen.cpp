@@ -13,6 +13,7 @@
 #include "platform/graphics.h"
 #include "platform/key_codes.h"
 #include "platform/keyboard.h"
+#include "print/hardcopy.h"
 
 namespace {
 // Trace, table and key panel.
@@ -93,6 +94,7 @@ void ShowResults(Pc& pc, const Measurement& m, const ConfirmedHeader& header) {
         WriteReport(pc, header, m.values);
         break;
       case key::kF10:
+        HardCopy(pc, 4);
         break;
       case key::kEsc:
         GraphClose(pc);

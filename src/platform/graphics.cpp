@@ -183,6 +183,8 @@ void ClearDevice(Pc& pc) {
   Touch(pc.display);
 }
 
+ViewPort GetViewSettings(const Pc& pc) { return pc.graphics.view; }
+
 void PutPixel(Pc& pc, int x, int y, int colour) {
   SetPixelRaw(pc.display, x, y, Colour(colour));
   Touch(pc.display);

@@ -5,10 +5,21 @@
 #include <span>
 #include <string_view>
 
+#include "platform/display.h"
+
 struct Pc;
+
+// The drawing window in screen coordinates, corners included. The program
+// never narrows it, so drawing always works on the whole screen; readers of
+// the image (the hardcopy) take their coordinates relative to it.
+struct ViewPort {
+  int x1 = 0, y1 = 0, x2 = kGraphWidth - 1, y2 = kGraphHeight - 1;
+  bool clip = true;
+};
 
 struct Graphics {
   bool open = false;
+  ViewPort view;
   std::uint8_t colour = 15;
   std::uint8_t fillPattern = 1, fillColour = 15;  // pattern 1 is solid
   std::uint8_t lineStyle = 0;                      // 0 solid, 1 dotted
@@ -40,6 +51,7 @@ void Line(Pc& pc, int x1, int y1, int x2, int y2);
 // code 0 ends the text.
 void OutTextXY(Pc& pc, int x, int y, std::string_view text);
 void ClearDevice(Pc& pc);
+ViewPort GetViewSettings(const Pc& pc);
 void PutPixel(Pc& pc, int x, int y, int colour);
 int GetPixel(const Pc& pc, int x, int y);
 // Bytes an image of the rectangle takes: 6 + 4 * ceil(w / 8) * h.

@@ -15,6 +15,7 @@
 #include "platform/memory_arena.h"
 #include "platform/processor.h"
 #include "platform/runtime_error.h"
+#include "platform/text_channel.h"
 #include "platform/text_console.h"
 
 struct Pc {
@@ -26,6 +27,8 @@ struct Pc {
   Graphics graphics;
   MemoryArena heap;
   Dos dos;
+  HostPrinter* printer = nullptr;  // on the first parallel port
+  TextChannel PrinterOut;          // the channel hardcopies go out on
   std::uint64_t activity = 0;  // grows with every delay and key read
   std::uint64_t presentedVersion = ~0ull;
 };

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "chooser/drive_list.h"
+#include "print/printer_out.h"
 #include "shell/cardiogram_file.h"
 #include "shell/main_screen.h"
 #include "shell/program_texts.h"
@@ -41,6 +42,7 @@ void Leave(Workstation& ws) {
 }  // namespace
 
 void StartUp(Workstation& ws) {
+  BindPrinter(ws.pc, 1);
   NoteProgramDir(ws);
   Greet(ws);
   SaveScreen(ws.pc, ws.screens, kUserScreen);

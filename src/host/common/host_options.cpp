@@ -40,6 +40,17 @@ int ParseHostOption(int argc, char** argv, int i, HostOptions& options, std::str
     }
     (opt == "--home" ? options.home : options.cwd) = value;
   } else {
+    // A device or a file, made at the first byte; its directory must be there.
+    const auto slash = value.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : value.substr(0, slash);
+    if (value.empty() || value.back() == '/' || IsDirectory(value)) {
+      error = "--printer " + value + ": wants a file or a device, not a directory";
+      return -1;
+    }
+    if (!IsDirectory(dir)) {
+      error = "--printer " + value + ": no such directory";
+      return -1;
+    }
     options.printer = value;
   }
   return 2;

@@ -92,6 +92,11 @@ bool WritePngFile(const std::string& path, const Picture& picture) {
   png_color palette[16];
   for (int i = 0; i < 16; ++i) palette[i] = {picture.palette[i].r, picture.palette[i].g, picture.palette[i].b};
   png_set_PLTE(w.png, w.info, palette, 16);
+  if (picture.dpiX > 0 && picture.dpiY > 0) {
+    // Pixels per metre, so that printing the picture keeps its size.
+    auto perMetre = [](int dpi) { return static_cast<png_uint_32>(dpi * 10000 / 254.0 + 0.5); };
+    png_set_pHYs(w.png, w.info, perMetre(picture.dpiX), perMetre(picture.dpiY), PNG_RESOLUTION_METER);
+  }
   png_write_info(w.png, w.info);
   for (int y = 0; y < picture.height; ++y)
     png_write_row(w.png, picture.index.data() + static_cast<std::size_t>(y) * picture.width);

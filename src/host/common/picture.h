@@ -18,6 +18,7 @@ struct Picture {
   int width = 0, height = 0;
   std::vector<std::uint8_t> index;  // width * height values 0-15
   std::array<Rgb8, 16> palette{};
+  int dpiX = 0, dpiY = 0;  // the size of a pixel on paper; 0: not stated
 };
 
 // blinkVisible: whether characters with the blink bit show in this phase;

@@ -8,14 +8,18 @@
 #include <ctime>
 #include <fstream>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
 
+#include "host/common/file_printer.h"
 #include "host/common/host_options.h"
 #include "host/common/posix_files.h"
 #include "host/common/processor_info.h"
 #include "host/headless/headless_host.h"
+#include "host/headless/printer_fault.h"
 #include "platform/pc.h"
 #include "shell/main_loop.h"
 
@@ -74,6 +78,7 @@ int main(int argc, char** argv) {
   std::string cpuName;
   bool haveCpu = false, haveMhz = false;
   unsigned long long mhz = 0;
+  std::optional<PrinterFault> printerFault;
 
   for (int i = 1; i < argc; ++i) {
     std::string error;
@@ -89,7 +94,8 @@ int main(int argc, char** argv) {
       continue;
     }
     static constexpr std::string_view withValue[] = {"--keys", "--keys-file", "--snap-dir", "--clock",
-                                                      "--heap", "--cpu",       "--mhz"};
+                                                      "--heap", "--cpu",       "--mhz",
+                                                      "--printer-fault"};
     bool known = false;
     for (auto w : withValue) known = known || opt == w;
     if (!known) return Fail("unknown option " + std::string(opt));
@@ -122,6 +128,10 @@ int main(int argc, char** argv) {
     } else if (opt == "--mhz") {
       if (!ParseUnsigned(value, mhz) || mhz > 65535) return Fail("--mhz wants a whole number 0 to 65535, not \"" + value + "\"");
       haveMhz = true;
+    } else if (opt == "--printer-fault") {
+      std::string faultError;
+      printerFault = ParsePrinterFault(value, faultError);
+      if (!printerFault) return Fail(faultError);
     }
   }
 
@@ -142,7 +152,10 @@ int main(int argc, char** argv) {
 
   HeadlessHost headless(std::move(setup));
   PosixFiles files;
-  Pc pc({headless, &files}, heap);
+  std::unique_ptr<FilePrinter> sink = MakeHostPrinter(host);
+  std::optional<FaultyPrinter> faulty;
+  if (printerFault) faulty.emplace(*sink, *printerFault);
+  Pc pc({headless, &files, faulty ? static_cast<HostPrinter*>(&*faulty) : sink.get()}, heap);
   if (std::string fault = MountHostDrives(pc, host); !fault.empty()) return Fail(fault);
   int code = RunWorkstation(pc);
   PresentIfChanged(pc);

@@ -1,7 +1,9 @@
 // velmor: the workstation in a window.
 #include <cstdio>
+#include <memory>
 #include <string>
 
+#include "host/common/file_printer.h"
 #include "host/common/host_options.h"
 #include "host/common/posix_files.h"
 #include "host/window/window_host.h"
@@ -29,7 +31,8 @@ int main(int argc, char** argv) {
   // The files first, so that a bad mount fails before any window shows.
   WindowHost host;
   PosixFiles files;
-  Pc pc({host, &files});
+  std::unique_ptr<FilePrinter> printer = MakeHostPrinter(options);
+  Pc pc({host, &files, printer.get()});
   if (std::string fault = MountHostDrives(pc, options); !fault.empty()) {
     std::fprintf(stderr, "velmor: %s\n", fault.c_str());
     return kBadOption;

@@ -1,0 +1,65 @@
+#include "print/hardcopy.h"
+
+#include <array>
+#include <optional>
+
+#include "platform/bios_printer.h"
+#include "platform/graphics.h"
+#include "platform/pc.h"
+#include "platform/text_channel.h"
+
+namespace {
+constexpr std::uint8_t kEsc = 27;
+
+struct Command {
+  std::array<std::uint8_t, 3> bytes;
+  std::size_t size;
+};
+
+std::optional<Command> BitImageCommand(std::int16_t mode) {
+  switch (mode) {
+    case -1: return Command{{kEsc, 'K'}, 2};
+    case -2: return Command{{kEsc, 'L'}, 2};
+    case -3: return Command{{kEsc, 'Y'}, 2};
+    case -4: return Command{{kEsc, 'Z'}, 2};
+    default:
+      if (mode >= 0 && mode <= 7) return Command{{kEsc, '*', static_cast<std::uint8_t>(mode)}, 3};
+      return std::nullopt;
+  }
+}
+
+// One write statement to PrinterOut, and so one hand-over to the printer.
+template <std::size_t N>
+void Put(Pc& pc, const std::array<std::uint8_t, N>& bytes,
+         std::source_location where = std::source_location::current()) {
+  WriteChannel(pc, pc.PrinterOut, bytes, where);
+}
+}  // namespace
+
+void HardCopy(Pc& pc, std::int16_t mode) {
+  const std::optional<Command> command = BitImageCommand(mode);
+  if (!command) return;
+  const ViewPort view = GetViewSettings(pc);
+  const int width = view.x2 - view.x1 + 1;
+  const int last = view.y2 - view.y1;
+  const auto lo = static_cast<std::uint8_t>(width % 256), hi = static_cast<std::uint8_t>(width / 256);
+
+  // Line spacing 24/216 inch: 8 dots at 72 dots per inch, so bands abut.
+  Put(pc, std::array<std::uint8_t, 3>{kEsc, '3', 24});
+  for (int r = 0; r <= last; r += 8) {
+    if (command->size == 3)
+      Put(pc, std::array<std::uint8_t, 5>{command->bytes[0], command->bytes[1], command->bytes[2], lo, hi});
+    else
+      Put(pc, std::array<std::uint8_t, 4>{command->bytes[0], command->bytes[1], lo, hi});
+    const int rows = r + 7 <= last ? 8 : last - r + 1;
+    for (int i = 0; i < width; ++i) {
+      std::uint8_t column = 0;
+      for (int k = 0; k < rows; ++k)
+        if (GetPixel(pc, view.x1 + i, view.y1 + r + k) != 0) column |= static_cast<std::uint8_t>(0x80 >> k);
+      Put(pc, std::array<std::uint8_t, 1>{column});
+    }
+    Put(pc, std::array<std::uint8_t, 2>{13, 10});
+  }
+  // The printout is whole: a host that spools it may close the job.
+  FlushPrinterJob(pc, pc.PrinterOut.port);
+}

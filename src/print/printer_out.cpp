@@ -1,0 +1,28 @@
+#include "print/printer_out.h"
+
+#include "platform/bios_printer.h"
+#include "platform/host_printer.h"
+#include "platform/pc.h"
+#include "platform/text_channel.h"
+
+namespace {
+constexpr int kPaperOut = 159;
+constexpr int kNotSelected = 160;
+}  // namespace
+
+void BindPrinter(Pc& pc, std::uint8_t port) {
+  TextChannel& out = pc.PrinterOut;
+  out.count = 0;
+  // The BIOS counts ports from 0.
+  out.port = static_cast<std::uint8_t>(port - 1);
+  out.device = PrinterDevice;
+}
+
+int PrinterDevice(Pc& pc, TextChannel& channel) {
+  std::uint8_t status = printer_status::kSelected;
+  for (std::size_t i = 0; i < channel.count && (status & printer_status::kSelected); ++i)
+    status = PrinterPrintChar(pc, channel.port, channel.buffer[i]);
+  channel.count = 0;
+  if (status & printer_status::kSelected) return 0;
+  return (status & printer_status::kOutOfPaper) ? kPaperOut : kNotSelected;
+}
