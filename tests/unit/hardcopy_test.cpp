@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/bios_printer.h"
 #include "platform/graphics.h"
 #include "platform/runtime_error.h"
 #include "print/hardcopy.h"
@@ -160,6 +161,8 @@ TEST(PrinterOut, AStatementLongerThanTheBufferGoesOutInHandOversOf128) {
 
 TEST(PrinterOut, OnlyTheFirstPortHasAPrinterAndAnUnboundChannelStops) {
   TestPc f;
+  EXPECT_EQ(PrinterGetStatus(f.pc, 0), printer_status::kReady);
+  EXPECT_FALSE(PrinterGetStatus(f.pc, 1) & printer_status::kSelected);
   BindPrinter(f.pc, 2);
   EXPECT_THROW(WriteChannel(f.pc, f.pc.PrinterOut, Bytes{1}), ProgramExit);
   EXPECT_TRUE(f.host.consoleLines.back().starts_with("Runtime error 160 at ")) << f.host.consoleLines.back();

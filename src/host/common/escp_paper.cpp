@@ -115,7 +115,7 @@ void EscpPaper::Parameters() {
       break;
     }
   }
-  if (!printed_ && density) dpiX_ = density;
+  if (dpiX_ == 0) dpiX_ = density;
   printed_ = true;
   columnByte_ = 0;
   dataLeft_ = count * bytesPerColumn_;
