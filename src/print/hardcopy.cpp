@@ -1,5 +1,6 @@
 #include "print/hardcopy.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -29,9 +30,7 @@ std::optional<Command> BitImageCommand(std::int16_t mode) {
 }
 
 // One write statement to PrinterOut, and so one hand-over to the printer.
-template <std::size_t N>
-void Put(Pc& pc, const std::array<std::uint8_t, N>& bytes,
-         std::source_location where = std::source_location::current()) {
+void Put(Pc& pc, std::span<const std::uint8_t> bytes, std::source_location where = std::source_location::current()) {
   WriteChannel(pc, pc.PrinterOut, bytes, where);
 }
 }  // namespace
@@ -42,15 +41,17 @@ void HardCopy(Pc& pc, std::int16_t mode) {
   const ViewPort view = GetViewSettings(pc);
   const int width = view.x2 - view.x1 + 1;
   const int last = view.y2 - view.y1;
-  const auto lo = static_cast<std::uint8_t>(width % 256), hi = static_cast<std::uint8_t>(width / 256);
+  // The band's command and its column count, low byte first.
+  std::array<std::uint8_t, 5> head{};
+  std::copy_n(command->bytes.begin(), command->size, head.begin());
+  head[command->size] = static_cast<std::uint8_t>(width % 256);
+  head[command->size + 1] = static_cast<std::uint8_t>(width / 256);
+  const std::span<const std::uint8_t> bandHead(head.data(), command->size + 2);
 
   // Line spacing 24/216 inch: 8 dots at 72 dots per inch, so bands abut.
   Put(pc, std::array<std::uint8_t, 3>{kEsc, '3', 24});
   for (int r = 0; r <= last; r += 8) {
-    if (command->size == 3)
-      Put(pc, std::array<std::uint8_t, 5>{command->bytes[0], command->bytes[1], command->bytes[2], lo, hi});
-    else
-      Put(pc, std::array<std::uint8_t, 4>{command->bytes[0], command->bytes[1], lo, hi});
+    Put(pc, bandHead);
     const int rows = r + 7 <= last ? 8 : last - r + 1;
     for (int i = 0; i < width; ++i) {
       std::uint8_t column = 0;
