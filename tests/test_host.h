@@ -61,7 +61,10 @@ class TestPrinter : public HostPrinter {
     return printer_status::kReady;
   }
   std::uint8_t Status() override { return calls >= failAfter ? failStatus : printer_status::kReady; }
-  void EndJob() override { ++jobs; }
+  std::uint8_t EndJob() override {
+    ++jobs;
+    return Status();
+  }
 };
 
 // A PC on a test host with in-memory files and a printer, for tests that

@@ -20,6 +20,7 @@ std::uint8_t PrinterGetStatus(Pc& pc, std::uint8_t port) {
   return p ? p->Status() : kNoPrinter;
 }
 
-void FlushPrinterJob(Pc& pc, std::uint8_t port) {
-  if (HostPrinter* p = PortPrinter(pc, port)) p->EndJob();
+std::uint8_t FlushPrinterJob(Pc& pc, std::uint8_t port) {
+  HostPrinter* p = PortPrinter(pc, port);
+  return p ? p->EndJob() : kNoPrinter;
 }

@@ -10,5 +10,5 @@ std::uint8_t PrinterPrintChar(Pc& pc, std::uint8_t port, std::uint8_t byte);
 // Function 2: the port's status.
 std::uint8_t PrinterGetStatus(Pc& pc, std::uint8_t port);
 // Ends the print job on the port, as a spooler's flush does: the host sends
-// on what it holds, and what follows is a new job.
-void FlushPrinterJob(Pc& pc, std::uint8_t port);
+// on what it holds, and what follows is a new job. Returns the status after.
+std::uint8_t FlushPrinterJob(Pc& pc, std::uint8_t port);

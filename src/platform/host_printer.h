@@ -26,6 +26,7 @@ class HostPrinter {
   virtual std::uint8_t PrintChar(std::uint8_t byte) = 0;
   virtual std::uint8_t Status() = 0;
   // The program has sent a whole print job: what the host holds goes out,
-  // and the next byte begins a new job.
-  virtual void EndJob() {}
+  // and the next byte begins a new job. Returns the status after it, which
+  // lacks the selected bit when bytes taken earlier could not go out.
+  virtual std::uint8_t EndJob() { return Status(); }
 };

@@ -4,10 +4,10 @@
 #include <array>
 #include <optional>
 
-#include "platform/bios_printer.h"
 #include "platform/graphics.h"
 #include "platform/pc.h"
 #include "platform/text_channel.h"
+#include "print/printer_out.h"
 
 namespace {
 constexpr std::uint8_t kEsc = 27;
@@ -61,6 +61,6 @@ void HardCopy(Pc& pc, std::int16_t mode) {
     }
     Put(pc, std::array<std::uint8_t, 2>{13, 10});
   }
-  // The printout is whole: a host that spools it may close the job.
-  FlushPrinterJob(pc, pc.PrinterOut.port);
+  // The printout is whole: a host that spools it closes the job now.
+  EndPrinterJob(pc);
 }

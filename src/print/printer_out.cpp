@@ -3,11 +3,17 @@
 #include "platform/bios_printer.h"
 #include "platform/host_printer.h"
 #include "platform/pc.h"
+#include "platform/runtime_error.h"
 #include "platform/text_channel.h"
 
 namespace {
 constexpr int kPaperOut = 159;
 constexpr int kNotSelected = 160;
+
+int StatusError(std::uint8_t status) {
+  if (status & printer_status::kSelected) return 0;
+  return (status & printer_status::kOutOfPaper) ? kPaperOut : kNotSelected;
+}
 }  // namespace
 
 void BindPrinter(Pc& pc, std::uint8_t port) {
@@ -23,6 +29,9 @@ int PrinterDevice(Pc& pc, TextChannel& channel) {
   for (std::size_t i = 0; i < channel.count && (status & printer_status::kSelected); ++i)
     status = PrinterPrintChar(pc, channel.port, channel.buffer[i]);
   channel.count = 0;
-  if (status & printer_status::kSelected) return 0;
-  return (status & printer_status::kOutOfPaper) ? kPaperOut : kNotSelected;
+  return StatusError(status);
+}
+
+void EndPrinterJob(Pc& pc, std::source_location where) {
+  if (int error = StatusError(FlushPrinterJob(pc, pc.PrinterOut.port))) RunError(pc, error, where);
 }

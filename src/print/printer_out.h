@@ -1,6 +1,7 @@
 // PrinterOut, the text channel whose device is the BIOS printer service.
 #pragma once
 #include <cstdint>
+#include <source_location>
 
 struct Pc;
 struct TextChannel;
@@ -12,3 +13,6 @@ void BindPrinter(Pc& pc, std::uint8_t port);
 // stays selected, empties the buffer whether or not all went, and reports
 // success, 159 (out of paper) or 160 (otherwise not selected).
 int PrinterDevice(Pc& pc, TextChannel& channel);
+// Ends a printout on PrinterOut's port. The host may hold bytes it has taken;
+// if they cannot go out after all, the program stops as for a failing byte.
+void EndPrinterJob(Pc& pc, std::source_location where = std::source_location::current());

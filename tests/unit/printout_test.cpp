@@ -209,4 +209,22 @@ TEST(Printout, AFullDeviceIsPaperOutAndAPrinterThatCannotBeOpenedIsOffLine) {
   FilePrinter missing(dir.Path("gone/printer.prn").string());
   EXPECT_EQ(missing.PrintChar(27), printer_status::kOffline);
 }
+
+TEST(Printout, BytesHeldAtTheEndOfAPrintoutThatCannotGoOutStopTheProgram) {
+  // A small printout fits in what the sink holds, so every byte is taken;
+  // the device is found full only when the job ends.
+  TestHost host;
+  FilePrinter full("/dev/full");
+  Pc pc({host, nullptr, &full});
+  BindPrinter(pc, 1);
+  GraphOpen(pc);
+  pc.graphics.view = {0, 0, 9, 9, true};
+  try {
+    HardCopy(pc, 4);
+    ADD_FAILURE() << "the lost printout was taken for a whole one";
+  } catch (const ProgramExit& e) {
+    EXPECT_EQ(e.code, 159);
+  }
+  EXPECT_TRUE(host.consoleLines.back().starts_with("Runtime error 159 at ")) << host.consoleLines.back();
+}
 }  // namespace

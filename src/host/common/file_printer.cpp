@@ -55,9 +55,10 @@ std::uint8_t FilePrinter::PrintChar(std::uint8_t byte) {
   return status_;
 }
 
-void FilePrinter::EndJob() {
+std::uint8_t FilePrinter::EndJob() {
   Flush();
   KeepPicture();
+  return status_;
 }
 
 bool FilePrinter::Flush() {

@@ -25,7 +25,7 @@ class FilePrinter : public HostPrinter {
 
   std::uint8_t PrintChar(std::uint8_t byte) override;
   std::uint8_t Status() override { return status_; }
-  void EndJob() override;
+  std::uint8_t EndJob() override;
   // Where the last job's picture went, or the empty text.
   const std::string& LastPicture() const { return lastPicture_; }
 

@@ -25,7 +25,8 @@ class FaultyPrinter : public HostPrinter {
     return sink_.PrintChar(byte);
   }
   std::uint8_t Status() override { return sent_ >= fault_.after ? fault_.status : sink_.Status(); }
-  void EndJob() override { sink_.EndJob(); }
+  // Every byte the sink was given, it answers for.
+  std::uint8_t EndJob() override { return sink_.EndJob(); }
 
  private:
   HostPrinter& sink_;
