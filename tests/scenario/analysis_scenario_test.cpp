@@ -174,3 +174,23 @@ TEST(AnalysisScenario, TheSampleNormalRhythmMeasuresAsItWasMade) {
   std::filesystem::remove_all(r.snaps);
 }
 }  // namespace
+
+namespace {
+// The key waits between the screens take one code: the Down arrow's 80 ("P")
+// skips the first wave, and F10's 68 prints the results screen as soon as it
+// is drawn.
+TEST(AnalysisScenario, AnExtendedKeyBetweenScreensActsOnTheNextOne) {
+  auto drive = Drive("analysis-between");
+  auto r = RunHeadless(Args(drive, kToIntervals + kIntervals + "{Down}" + "PPP{Space}N{Space}{Space}{Space}K" +
+                                       "{snap amplitude}{F10}{snap results}{Enter}{Esc}{Esc}"),
+                       "analysis-between");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  scenario::Indexed amplitude = scenario::ReadPng(r.snaps / "amplitude.png");
+  EXPECT_TRUE(PngText(amplitude, 551, 73, "0.00 mV.", kWhite));
+  EXPECT_TRUE(PngText(amplitude, 551, 153, "0.50 mV.", kWhite));
+  EXPECT_TRUE(std::filesystem::exists(drive / "printer-0001.png"));
+  EXPECT_GT(std::filesystem::file_size(drive / "printer.prn"), 38000u);
+  std::filesystem::remove_all(drive);
+  std::filesystem::remove_all(r.snaps);
+}
+}  // namespace
