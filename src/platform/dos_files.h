@@ -84,8 +84,12 @@ struct DosSetup {
   std::string cwd;   // the first current directory; empty: the host's working directory
 };
 // Mounts the drives and settles the program's own file and the first current
-// directory. Returns the empty text, or one line naming a mount that failed.
+// directory. Returns the empty text, or one line naming a mount that failed
+// (a home or first directory given but reachable through no drive: the
+// texts below, which the caller may tell apart to name its option).
 std::string MountDrives(Pc& pc, const DosSetup& setup);
+inline constexpr std::string_view kHomeUnreachable = "the home directory lies on no mounted drive";
+inline constexpr std::string_view kCwdUnreachable = "the current directory lies on no mounted drive";
 
 // Drive queries; drive 1 = A (0 = the current drive).
 int DosDriveMap(Pc& pc, int drive, std::uint8_t& al);       // 44h/0Eh

@@ -176,6 +176,9 @@ std::string MountDrives(Pc& pc, const DosSetup& setup) {
   std::string exeName = slash == std::string::npos ? exe : exe.substr(slash + 1);
   std::string home = dos.files->RealPath(setup.home.empty() ? exeDir : setup.home);
   std::optional<DosPath> homeDir = HostToDos(pc, home);
+  // A home or first directory asked for by name must be one the program can
+  // reach, or the chooser could never go back to it.
+  if (!setup.home.empty() && !homeDir) return std::string(kHomeUnreachable);
   std::string ownName = "VELMOR.EXE";
   if (homeDir) {
     for (const auto& e : Listing(pc, home, true))
@@ -190,6 +193,7 @@ std::string MountDrives(Pc& pc, const DosSetup& setup) {
 
   std::string cwd = dos.files->RealPath(setup.cwd.empty() ? dos.files->WorkingDir() : setup.cwd);
   std::optional<DosPath> first = HostToDos(pc, cwd);
+  if (!setup.cwd.empty() && !first) return std::string(kCwdUnreachable);
   if (!first) first = homeDir;
   dos.currentDrive = first->drive;
   SetCurrent(pc, *first);

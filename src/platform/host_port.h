@@ -42,6 +42,10 @@ class HostPort {
   // The program has nothing to do until a key comes: block until one may be
   // available. Returns 0 to go on, or an exit code that ends the run.
   virtual int WaitForKey() = 0;
+  // PollKey has just found no key. A host that knows none will ever come (a
+  // script that has run out) returns an exit code that ends the run; a
+  // program that polls between bouts of drawing would otherwise never stop.
+  virtual int NoKeyComing() { return 0; }
   // Let ms milliseconds of clock time pass. Returns 0 or an exit code.
   virtual int Delay(std::uint32_t ms) = 0;
   virtual LocalTime Now() = 0;

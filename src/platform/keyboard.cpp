@@ -25,7 +25,10 @@ void Enqueue(Pc& pc, const KeyEvent& k) {
 bool Fetch(Pc& pc) {
   PresentIfChanged(pc);
   auto k = pc.host.PollKey();
-  if (!k) return false;
+  if (!k) {
+    if (int code = pc.host.NoKeyComing()) throw ProgramExit{code};
+    return false;
+  }
   Enqueue(pc, *k);
   CheckBreak(pc);
   return true;

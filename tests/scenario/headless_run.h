@@ -26,12 +26,31 @@ inline std::string ReadFile(const std::filesystem::path& p) {
   return s.str();
 }
 
+// The directories TempDir made, removed when the test program ends, so that
+// a run of the suite leaves nothing behind in the temporary directory.
+struct MadeDirs {
+  std::vector<std::filesystem::path> dirs;
+  ~MadeDirs() {
+    for (const auto& d : dirs) {
+      std::error_code ignored;
+      std::filesystem::remove_all(d, ignored);
+    }
+  }
+};
+inline MadeDirs& Made() {
+  static MadeDirs made;
+  return made;
+}
+
 // A fresh directory under the system's temporary directory.
 inline std::filesystem::path TempDir(const std::string& tag) {
   std::string tmpl = (std::filesystem::temp_directory_path() / ("velmor-" + tag + "-XXXXXX")).string();
   std::vector<char> buf(tmpl.begin(), tmpl.end());
   buf.push_back('\0');
-  return mkdtemp(buf.data());
+  const char* made = mkdtemp(buf.data());
+  if (!made) return {};
+  Made().dirs.emplace_back(made);
+  return made;
 }
 
 struct Run {

@@ -280,11 +280,20 @@ TEST(DosFiles, ProgramFileAndFirstDirectory) {
     EXPECT_EQ(DosCurrentDir(d.pc, 2), "WORK");
   }
   {
-    // A working directory on no mounted drive: the program's own directory.
+    // The test's working directory lies on no mounted drive: the program's
+    // own directory stands in for it.
     PosixPc t;
-    DosSetup setup{{{'C', f.root.string()}}, (f.root / "prog").string(), outside.root.string()};
+    DosSetup setup{{{'C', f.root.string()}}, (f.root / "prog").string(), ""};
     EXPECT_EQ(MountDrives(t.pc, setup), "");
     EXPECT_EQ(DosCurrentDir(t.pc, 2), "PROG");
+  }
+  {
+    // Asked for by name, a home or first directory off every drive is refused.
+    PosixPc t;
+    DosSetup setup{{{'C', f.root.string()}}, (f.root / "prog").string(), outside.root.string()};
+    EXPECT_EQ(MountDrives(t.pc, setup), kCwdUnreachable);
+    setup = {{{'C', f.root.string()}}, outside.root.string(), (f.root / "work").string()};
+    EXPECT_EQ(MountDrives(t.pc, setup), kHomeUnreachable);
   }
   {
     PosixPc t;

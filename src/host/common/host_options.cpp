@@ -5,6 +5,8 @@
 #include <cctype>
 #include <string_view>
 
+#include "host/common/quote.h"
+
 namespace {
 bool IsDirectory(const std::string& path) {
   struct stat st {};
@@ -22,12 +24,12 @@ int ParseHostOption(int argc, char** argv, int i, HostOptions& options, std::str
   std::string value = argv[i + 1];
   if (opt == "--drive") {
     if (value.size() < 3 || !std::isalpha(static_cast<unsigned char>(value[0])) || value[1] != '=') {
-      error = "--drive wants L=DIR, not \"" + value + "\"";
+      error = "--drive wants L=DIR, not " + Quoted(value);
       return -1;
     }
     std::string dir = value.substr(2);
     if (!IsDirectory(dir)) {
-      error = "--drive " + value + ": no such directory";
+      error = "--drive " + Quoted(value) + ": no such directory";
       return -1;
     }
     char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(value[0])));
@@ -35,7 +37,7 @@ int ParseHostOption(int argc, char** argv, int i, HostOptions& options, std::str
     options.drives.push_back({letter, dir});
   } else if (opt == "--home" || opt == "--cwd") {
     if (!IsDirectory(value)) {
-      error = std::string(opt) + " " + value + ": no such directory";
+      error = std::string(opt) + " " + Quoted(value) + ": no such directory";
       return -1;
     }
     (opt == "--home" ? options.home : options.cwd) = value;

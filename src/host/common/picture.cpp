@@ -7,9 +7,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
+#include "host/common/temp_file.h"
 #include "platform/display.h"
 #include "platform/fonts.h"
 
@@ -64,17 +63,13 @@ void RenderGraphics(const Display& d, Picture& out) {
 struct PngWriter {
   png_structp png = nullptr;
   png_infop info = nullptr;
-  std::FILE* file = nullptr;
   ~PngWriter() {
     if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
-    if (file) std::fclose(file);
   }
 };
 
-bool WritePngFile(const std::string& path, const Picture& picture) {
+bool WritePngFile(std::FILE* file, const Picture& picture) {
   PngWriter w;
-  w.file = std::fopen(path.c_str(), "wb");
-  if (!w.file) return false;
   w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (!w.png) return false;
   w.info = png_create_info_struct(w.png);
@@ -82,7 +77,7 @@ bool WritePngFile(const std::string& path, const Picture& picture) {
   // libpng reports its faults by a long jump back here; nothing with a
   // destructor is created between this point and the writes below.
   if (setjmp(png_jmpbuf(w.png))) return false;
-  png_init_io(w.png, w.file);
+  png_init_io(w.png, file);
   // Screens of a few flat colours pack small at zlib's fastest level, and a
   // snapshot is written on every run's way out.
   png_set_compression_level(w.png, 1);
@@ -101,9 +96,7 @@ bool WritePngFile(const std::string& path, const Picture& picture) {
   for (int y = 0; y < picture.height; ++y)
     png_write_row(w.png, picture.index.data() + static_cast<std::size_t>(y) * picture.width);
   png_write_end(w.png, w.info);
-  std::FILE* f = w.file;
-  w.file = nullptr;
-  return std::fclose(f) == 0;
+  return true;
 }
 
 }  // namespace
@@ -125,16 +118,13 @@ bool WritePng(const std::string& path, const Picture& picture) {
     return false;
   // Written beside the target and moved over it, so a reader never sees half
   // a picture and a failed write leaves the old file alone.
-  const std::string temp = path + ".tmp";
-  std::error_code ec;
-  if (!WritePngFile(temp, picture)) {
-    std::filesystem::remove(temp, ec);
+  std::string temp;
+  std::FILE* file = CreateBeside(path, temp);
+  if (!file) return false;
+  if (!WritePngFile(file, picture)) {
+    std::fclose(file);
+    std::remove(temp.c_str());
     return false;
   }
-  std::filesystem::rename(temp, path, ec);
-  if (ec) {
-    std::filesystem::remove(temp, ec);
-    return false;
-  }
-  return true;
+  return CommitBeside(file, temp, path);
 }

@@ -1,6 +1,7 @@
 #include "host/common/posix_files.h"
 
 #include "host/common/host_options.h"
+#include "host/common/quote.h"
 #include "platform/pc.h"
 
 #include <dirent.h>
@@ -171,5 +172,8 @@ std::string MountHostDrives(Pc& pc, const HostOptions& options) {
   for (const auto& d : options.drives) setup.drives.push_back({d.letter, d.dir});
   setup.home = options.home;
   setup.cwd = options.cwd;
-  return MountDrives(pc, setup);
+  std::string fault = MountDrives(pc, setup);
+  if (fault == kHomeUnreachable) return "--home " + Quoted(options.home) + ": " + fault;
+  if (fault == kCwdUnreachable) return "--cwd " + Quoted(options.cwd) + ": " + fault;
+  return fault;
 }

@@ -62,16 +62,26 @@ std::optional<KeyEvent> HeadlessHost::PollKey() {
   return keys[nextKey_++].event;
 }
 
+int HeadlessHost::RanOut() {
+  auto& snaps = setup_.script.snaps;
+  for (; nextSnap_ < snaps.size(); ++nextSnap_) Snap(snaps[nextSnap_].name);
+  std::cerr << "velmor-headless: the key script ran out while the program waits for a key\n";
+  return 250;
+}
+
 int HeadlessHost::WaitForKey() {
   auto& keys = setup_.script.keys;
-  if (nextKey_ >= keys.size()) {
-    auto& snaps = setup_.script.snaps;
-    for (; nextSnap_ < snaps.size(); ++nextSnap_) Snap(snaps[nextSnap_].name);
-    std::cerr << "velmor-headless: the key script ran out while the program waits for a key\n";
-    return 250;
-  }
+  if (nextKey_ >= keys.size()) return RanOut();
   AdvanceTo(keys[nextKey_].availableAt);
   return 0;
+}
+
+int HeadlessHost::NoKeyComing() {
+  // A program that only polls (the replay draws a pass between its looks at
+  // the keyboard) is waiting as surely as one that blocks. Snapshots still
+  // to come at a later clock time are left to the program's own delays.
+  if (nextKey_ < setup_.script.keys.size() || nextSnap_ < setup_.script.snaps.size()) return 0;
+  return RanOut();
 }
 
 int HeadlessHost::Delay(std::uint32_t ms) {

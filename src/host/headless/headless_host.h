@@ -24,6 +24,7 @@ class HeadlessHost : public HostPort {
   void Present(const Display& display) override;
   std::optional<KeyEvent> PollKey() override;
   int WaitForKey() override;
+  int NoKeyComing() override;
   int Delay(std::uint32_t ms) override;
   LocalTime Now() override;
   void ConsoleLine(std::string_view utf8) override;
@@ -39,6 +40,7 @@ class HeadlessHost : public HostPort {
   void AdvanceTo(std::uint64_t ms);  // takes the timed snapshots on the way
   void TakeDueSnaps();
   void Snap(const std::string& name);
+  int RanOut();  // takes what snapshots are left; the exit code of a script run out
 
   HeadlessSetup setup_;
   const Display* display_ = nullptr;

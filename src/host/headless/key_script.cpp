@@ -3,6 +3,7 @@
 #include <charconv>
 #include <map>
 
+#include "host/common/quote.h"
 #include "platform/cp866.h"
 #include "platform/key_codes.h"
 
@@ -38,10 +39,21 @@ bool ParseNumber(std::string_view s, std::uint64_t& out) {
 }
 
 // A snapshot name becomes file names in the snapshot directory, so it may not
-// lead out of it.
+// lead out of it, nor hold a character that a listing of file names shows
+// as something else (a newline starts what looks like another file).
 bool SafeSnapName(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
-         name.find('\0') == std::string_view::npos;
+  if (name.empty() || name == "." || name == "..") return false;
+  for (unsigned char c : name)
+    if (c == '/' || c < 0x20 || c == 0x7F) return false;
+  return true;
+}
+
+// Newlines only lay a key file out: they are dropped inside a token too.
+std::string WithoutNewlines(std::string_view s) {
+  std::string out;
+  for (char c : s)
+    if (c != '\n' && c != '\r') out += c;
+  return out;
 }
 }  // namespace
 
@@ -63,7 +75,7 @@ std::optional<KeyScript> ParseKeyScript(std::string_view s, std::string& error) 
       char32_t c = cp866::NextUtf8(s, i);
       int code = cp866::FromUnicode(c);
       if (c == 0xFFFD || code < 0) {
-        error = "key script: \"" + std::string(s.substr(start, i - start)) + "\" is not in code page 866";
+        error = "key script: " + Quoted(s.substr(start, i - start)) + " is not in code page 866";
         return std::nullopt;
       }
       addKey({Kind::Char, static_cast<std::uint8_t>(code)});
@@ -72,27 +84,38 @@ std::optional<KeyScript> ParseKeyScript(std::string_view s, std::string& error) 
     // "{{}" types a "{"; any other token runs to the first "}".
     std::size_t close = s.compare(i, 3, "{{}") == 0 ? i + 2 : s.find('}', i + 1);
     if (close == std::string_view::npos) {
-      error = "key script: unclosed token at \"" + std::string(s.substr(i, 20)) + "\"";
+      error = "key script: unclosed token at " + Quoted(s.substr(i));
       return std::nullopt;
     }
-    std::string_view token = s.substr(i + 1, close - i - 1);
+    const std::string_view raw = s.substr(i + 1, close - i - 1);
     i = close + 1;
+    // A snapshot's name is kept as written, so that a newline in it is
+    // refused rather than quietly joined up.
+    const std::size_t blank = raw.find(' ');
+    const bool snap = blank != std::string_view::npos && WithoutNewlines(raw.substr(0, blank)) == "snap";
+    const std::string token = snap ? "snap " + std::string(raw.substr(blank + 1)) : WithoutNewlines(raw);
     std::uint64_t n = 0;
     if (auto it = NamedKeys().find(token); it != NamedKeys().end()) {
       addKey(it->second);
     } else if (token.starts_with('#') && ParseNumber(token.substr(1), n) && n <= 255) {
       addKey({Kind::Raw, static_cast<std::uint8_t>(n)});
     } else if (token.starts_with("wait ") && ParseNumber(token.substr(5), n)) {
-      t += n;
-      waitSinceKey = true;
-    } else if (token.starts_with("snap ")) {
-      if (!SafeSnapName(token.substr(5))) {
-        error = "key script: snapshot name may not be empty, \".\", \"..\" or hold \"/\": {" + std::string(token) + "}";
+      if (n > kMaxWaitMs || t + n > kMaxScriptMs) {
+        error = "key script: a {wait} is at most " + std::to_string(kMaxWaitMs) + " ms and all of them together " +
+                std::to_string(kMaxScriptMs) + " ms: " + Quoted("{" + token + "}");
         return std::nullopt;
       }
-      script.snaps.push_back({std::string(token.substr(5)), script.keys.size(), waitSinceKey, t});
+      t += n;
+      waitSinceKey = true;
+    } else if (snap) {
+      if (!SafeSnapName(std::string_view(token).substr(5))) {
+        error = "key script: snapshot name may not be empty, \".\", \"..\" or hold \"/\" or a control character: " +
+                Quoted("{" + token + "}");
+        return std::nullopt;
+      }
+      script.snaps.push_back({token.substr(5), script.keys.size(), waitSinceKey, t});
     } else {
-      error = "key script: unknown token {" + std::string(token) + "}";
+      error = "key script: unknown token " + Quoted("{" + token + "}");
       return std::nullopt;
     }
   }

@@ -26,5 +26,10 @@ struct KeyScript {
   std::vector<ScriptSnap> snaps;
 };
 
+// One {wait} and the sum of all of them are bounded, so that clock times stay
+// far inside every counter that holds them (a day, and a week).
+inline constexpr std::uint64_t kMaxWaitMs = 86'400'000;
+inline constexpr std::uint64_t kMaxScriptMs = 7 * kMaxWaitMs;
+
 // Parses a UTF-8 script; on a fault returns nothing and names it in `error`.
 std::optional<KeyScript> ParseKeyScript(std::string_view utf8, std::string& error);

@@ -2,19 +2,11 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 #include "host/common/picture.h"
+#include "host/common/temp_file.h"
 #include "platform/cp866.h"
 #include "platform/display.h"
-
-namespace {
-bool WriteText(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  return static_cast<bool>(out.flush());
-}
-}  // namespace
 
 bool WriteSnapshot(const std::string& dir, const std::string& name, const Display& d,
                    const LocalTime& clock, std::string& error) {
@@ -46,8 +38,8 @@ bool WriteSnapshot(const std::string& dir, const std::string& name, const Displa
     std::error_code ignored;
     std::filesystem::remove(base + extension, ignored);
   }
-  if (!WriteText(base + ".txt", txt) || !WriteText(base + ".attr", attr) ||
-      !WriteText(base + ".json", json) || !WritePng(base + ".png", picture)) {
+  if (!WriteFileWhole(base + ".txt", txt) || !WriteFileWhole(base + ".attr", attr) ||
+      !WriteFileWhole(base + ".json", json) || !WritePng(base + ".png", picture)) {
     error = "cannot write snapshot " + base;
     return false;
   }

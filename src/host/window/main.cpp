@@ -1,11 +1,14 @@
 // velmor: the workstation in a window.
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "host/common/file_printer.h"
 #include "host/common/host_options.h"
 #include "host/common/posix_files.h"
+#include "host/common/program_about.h"
+#include "host/common/quote.h"
 #include "host/window/window_host.h"
 #include "platform/pc.h"
 #include "shell/main_loop.h"
@@ -13,14 +16,33 @@
 namespace {
 constexpr int kBadOption = 2;
 constexpr int kNoDisplay = 1;
+
+const ProgramAbout kAbout = {
+    "velmor",
+    "The Velmor electrocardiograph workstation in a window. Alt+Enter toggles full\n"
+    "screen; closing the window ends the run with exit code 255.",
+    "[options]",
+    "",
+};
+
+// Which display the window tried, in the user's terms; empty when none is set.
+std::string DisplayTried() {
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  std::string tried;
+  if (x && *x) tried = "X display " + Quoted(x);
+  if (wayland && *wayland) tried += (tried.empty() ? "" : " or ") + std::string("Wayland display ") + Quoted(wayland);
+  return tried;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
   HostOptions options;
   for (int i = 1; i < argc; ++i) {
+    if (AnswerAbout(argv[i], kAbout)) return 0;
     std::string error;
     int used = ParseHostOption(argc, argv, i, options, error);
-    if (used == 0) error = std::string("unknown option ") + argv[i];
+    if (used == 0) error = "unknown option " + Quoted(argv[i]) + " (--help lists them)";
     if (used <= 0) {
       std::fprintf(stderr, "velmor: %s\n", error.c_str());
       return kBadOption;
@@ -39,7 +61,12 @@ int main(int argc, char** argv) {
   }
   std::string error;
   if (!host.Open(error)) {
-    std::fprintf(stderr, "velmor: no display can be opened (%s)\n", error.c_str());
+    const std::string tried = DisplayTried();
+    if (tried.empty())
+      std::fprintf(stderr, "velmor: no display can be opened: neither DISPLAY nor WAYLAND_DISPLAY is set (%s)\n",
+                   error.c_str());
+    else
+      std::fprintf(stderr, "velmor: cannot open the %s (%s)\n", tried.c_str(), error.c_str());
     return kNoDisplay;
   }
   return RunWorkstation(pc);

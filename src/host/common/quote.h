@@ -1,0 +1,12 @@
+// Quoting outside input in a one-line message: a short stretch of it, with
+// control characters and bytes that are not UTF-8 written as escapes, so a
+// message stays one readable line whatever it quotes.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+inline constexpr std::size_t kQuotedChars = 40;
+
+// The text in double quotes, cut after kQuotedChars characters with "...".
+std::string Quoted(std::string_view text);
