@@ -14,7 +14,7 @@ TEST(Startup, EscGreetsRestoresTheScreenAndSaysGoodbye) {
   auto r = RunHeadless({"--keys", "{Esc}", "--clock", kClock, "--cpu", "80486DX", "--mhz", "33"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out,
-            "■ Velmor 1.7  (c) 1998 Velmor Medical Systems\n"
+            "■ Velmor 1.7  (c) 1998 г. Velmor Медсистемы\n"
             "■ Обнаружен: 80486DX, 33MHz\n"
             "■ Нормальное завершение - 09:58\n");
   EXPECT_EQ(r.Row("final", 1).rfind("■ Velmor 1.7", 0), 0u);
@@ -38,6 +38,8 @@ TEST(Startup, MainScreenCellByCell) {
   // Bars, title and memory figure.
   EXPECT_EQ(r.Row("menu", 1).substr(0, 1), " ");
   EXPECT_NE(r.Row("menu", 1).find("RAM: 531 Kb"), std::string::npos);
+  EXPECT_EQ(r.Row("menu", 1).rfind(" Velmor 1.7  Электрокардиографическая рабочая станция   RAM:", 0), 0u);
+  EXPECT_EQ(r.Row("menu", 6), "░░░░░░░░░░░░░║          (c) 1998 г. - Velmor Медсистемы.          ║░░░░░░░░░░░░░");
   EXPECT_EQ(r.Attr("menu", 0, 0), 0x74);
   EXPECT_EQ(r.Attr("menu", 56, 0), 0x71);  // "RAM" in blue on light grey
   EXPECT_EQ(r.Attr("menu", 66, 0), 0x71);
