@@ -163,5 +163,6 @@ if [ -f "$sample" ]; then
   f_idle=$(idle_load "$app")
   kill "$app"; wait "$app" 2>/dev/null || true
   app=
-  echo "idle processor load over ${idle_seconds} s with the text cursor blinking (patient form): $f_idle % of a core"
+  echo "idle processor load over ${idle_seconds} s with the text cursor blinking (patient form): $f_idle % of a core" \
+    "(target: under 0.1 %)"
 fi

@@ -19,7 +19,8 @@ TEST(WindowUnderXvfb, ShowsWhatHeadlessShowsAndClosesWith255) {
   if (std::system("command -v Xvfb >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "Xvfb or xdotool is not installed";
   const std::string command = std::string("sh '") + VELMOR_SOURCE_DIR + "/tests/window/window_test.sh' '" +
-                              velmor.string() + "' '" + headless.string() + "'";
+                              velmor.string() + "' '" + headless.string() + "' '" +
+                              (headless.parent_path() / "scale_picture").string() + "'";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status)) << command;
   if (WEXITSTATUS(status) == kSkipped) GTEST_SKIP() << "a tool the test needs is missing";

@@ -1,15 +1,17 @@
 #!/bin/sh
 # The window front-end on a real (virtual) X display: keys go to the window
 # through the X server, and what the window shows must be, pixel for pixel,
-# what velmor-headless draws for the same keys.
-#   window_test.sh VELMOR VELMOR-HEADLESS
+# what velmor-headless draws for the same keys, scaled as the window scales.
+#   window_test.sh VELMOR VELMOR-HEADLESS SCALE-PICTURE
 # Exit status: 0 passed, 1 failed, 77 a needed tool is missing.
 set -u
 velmor=${1:?usage: window_test.sh VELMOR VELMOR-HEADLESS}
-headless=${2:?usage: window_test.sh VELMOR VELMOR-HEADLESS}
+headless=${2:?usage: window_test.sh VELMOR VELMOR-HEADLESS SCALE-PICTURE}
+scale=${3:?usage: window_test.sh VELMOR VELMOR-HEADLESS SCALE-PICTURE}
 here=$(cd "$(dirname "$0")" && pwd)
 velmor=$(realpath "$velmor")
 headless=$(realpath "$headless")
+scale=$(realpath "$scale")
 
 for tool in Xvfb xdotool import convert compare identify cc pkg-config; do
   command -v "$tool" >/dev/null 2>&1 || { echo "window_test: $tool is missing; skipped"; exit 77; }
@@ -72,16 +74,16 @@ headless_picture() {
   cp "$work/headless/$name.png" "$work/headless/$name.json" "$work/expected/"
 }
 
-# The window's picture, scaled back to the headless picture's size by taking
-# the pixel at the centre of each block, as the window scaled it up.
+# The 4:3 picture inside the window, letterboxed as the window does it, at
+# the size it is shown; and the headless picture scaled to that size by the
+# window's own scaling.
 shot() {
   eval "$(xdotool getwindowgeometry --shell "$window")"
-  # The 4:3 picture inside the window, letterboxed as the window does it.
   if [ $((WIDTH * 3)) -gt $((HEIGHT * 4)) ]; then h=$HEIGHT; w=$((HEIGHT * 4 / 3)); else w=$WIDTH; h=$((WIDTH * 3 / 4)); fi
   px=$((X + (WIDTH - w) / 2)); py=$((Y + (HEIGHT - h) / 2))
-  size=$(identify -format '%wx%h' "$2")
   import -window root "$work/root.png"
-  convert "$work/root.png" -crop "${w}x${h}+${px}+${py}" +repage -sample "${size}!" "$1"
+  convert "$work/root.png" -crop "${w}x${h}+${px}+${py}" +repage "$1"
+  "$scale" scale "$2" "$w" "$h" "$work/scaled.png" || fail "cannot scale $2"
 }
 
 # Waits up to 3 s for the window to show the expected picture NAME (blinking
@@ -89,11 +91,11 @@ shot() {
 expect_picture() {
   for _ in $(seq 30); do
     shot "$work/$1.png" "$work/expected/$1.png"
-    differ=$(compare -metric AE "$work/$1.png" "$work/expected/$1.png" null: 2>&1)
+    differ=$(compare -metric AE "$work/$1.png" "$work/scaled.png" null: 2>&1)
     [ "$differ" = 0 ] && { echo "window_test: $1 matches the headless picture (window ${WIDTH}x${HEIGHT})"; return 0; }
     sleep 0.1
   done
-  fail "$1: $differ pixels differ from the headless picture"
+  fail "$1: $differ pixels differ from the headless picture scaled to ${w}x${h}"
 }
 
 # Some screens show the clock's hour and minute: keys are sent well inside a
@@ -114,6 +116,32 @@ for size in "960 720" "1000 600"; do
   xdotool windowsize --sync "$window" $size
   expect_picture board
 done
+# Sizes that are not whole multiples: scaled evenly, no row doubled where
+# the rows it is made from differ.
+for size in "640 480" "800 600"; do
+  # shellcheck disable=SC2086  # width and height
+  xdotool windowsize --sync "$window" $size
+  expect_picture board
+  "$scale" rows "$work/expected/board.png" "$work/board.png" || fail "uneven rows at $size"
+done
+# Alt+Enter with no window manager: the whole screen, the picture 4:3 and
+# centred in it; Alt+Enter again gives the window back.
+# Waits up to 3 s for the window's geometry, as "WxH" or "WxH+X+Y".
+wait_geometry() {
+  for _ in $(seq 30); do
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    case $1 in *+*) now="${WIDTH}x${HEIGHT}+${X}+${Y}" ;; *) now="${WIDTH}x${HEIGHT}" ;; esac
+    [ "$now" = "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "$2 gave $now, not $1"
+}
+xdotool key alt+Return
+wait_geometry 1280x1024+0+0 "Alt+Enter"
+expect_picture board
+xdotool key alt+Return
+wait_geometry 800x600 "Alt+Enter again"
+expect_picture board
 close_window "at the board message"
 grep -q "Обнаружен" "$work/velmor.out" || fail "no greeting on standard output"
 
@@ -153,6 +181,27 @@ else
   expect_picture typed
   close_window "in the patient form"
 fi
+
+# A short cardiogram file stops the program with run-time error 100: the
+# window keeps the screen with the error line until a key, then exits 100.
+mkdir "$work/broken"
+head -c 300 "$here/../../samples/NORM75.CAR" >"$work/broken/BROKEN.CAR" 2>/dev/null ||
+  printf '%0300d' 0 >"$work/broken/BROKEN.CAR"
+set -- --drive "C=$work/broken" --home "$work/broken" --cwd "$work/broken"
+rm -rf "$work/headless" && mkdir "$work/headless"
+(cd "$work/headless" && "$headless" "$@" --keys "{Down}{Enter}{Right}{Enter}" >/dev/null 2>&1)
+cp "$work/headless/final.png" "$work/expected/stopped.png" || fail "velmor-headless made no final picture"
+start_window "$@"
+xdotool key --delay 30 Down Return Right Return
+expect_picture stopped
+grep -q "Runtime error 100 at" "$work/velmor.out" || fail "no run-time error line on standard output"
+sleep 0.5
+kill -0 "$app" 2>/dev/null || fail "the window closed at the run-time error without waiting for a key"
+xdotool key space
+wait "$app"
+code=$?
+app=
+[ "$code" = 100 ] || fail "the key after run-time error 100 gave exit code $code, not 100"
 
 # Esc at the main menu: a normal end, with the termination line.
 headless_picture main "" || fail "velmor-headless did not run"

@@ -24,4 +24,8 @@ struct Picture {
 // blinkVisible: whether characters with the blink bit show in this phase;
 // cursorVisible: whether the text cursor is drawn in this phase.
 void RenderPicture(const Display& display, bool blinkVisible, bool cursorVisible, Picture& out);
+// Draws one text cell (0-1999) again into a text picture RenderPicture made
+// of the same screen: what a blink changes, without the rest.
+void RenderTextCell(const Display& display, bool blinkVisible, bool cursorVisible, int cell, Picture& out);
+constexpr int kTextCellWidth = 8, kTextCellHeight = 16;
 bool WritePng(const std::string& path, const Picture& picture);

@@ -69,5 +69,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "velmor: cannot open the %s (%s)\n", tried.c_str(), error.c_str());
     return kNoDisplay;
   }
-  return RunWorkstation(pc);
+  const int code = RunWorkstation(pc);
+  // A stop the user did not ask for stays on the screen until it is seen.
+  if (code != 0) host.HoldAfterStop(pc.display);
+  return code;
 }

@@ -10,6 +10,7 @@
 #include "host/common/precise_sleep.h"
 #include "host/common/processor_info.h"
 #include "host/window/key_map.h"
+#include "host/window/window_manager.h"
 #include "platform/display.h"
 
 namespace {
@@ -21,7 +22,8 @@ using std::chrono::milliseconds;
 // The VGA card blinks from its frame counter: the cursor every 16 frames,
 // blinking characters every 32, counted here at 60 frames a second.
 constexpr int kCursorFrames = 16, kCharFrames = 32, kBlinkFramesPerSecond = 60;
-constexpr int kInitialWidth = 640, kInitialHeight = 480;
+// The smallest window: half a VGA screen, where text still reads.
+constexpr int kMinimumWidth = 320, kMinimumHeight = 240;
 
 struct Rect {
   int x = 0, y = 0, w = 0, h = 0;
@@ -43,13 +45,19 @@ Rect Letterbox(int width, int height) {
   return r;
 }
 
-// Nearest-neighbour sampling at each target pixel's centre, so that every
-// source pixel keeps at least one whole target pixel and edges stay crisp.
-std::vector<int> SampleMap(int target, int source) {
-  std::vector<int> map(static_cast<std::size_t>(std::max(target, 0)));
-  for (int i = 0; i < target; ++i)
-    map[i] = static_cast<int>((2LL * i + 1) * source / (2LL * target));
-  return map;
+// The first window: a 4:3 size of about four fifths of the desktop's usable
+// height, kept inside nine tenths of its width.
+void FirstSize(int& width, int& height) {
+  SDL_Rect usable{0, 0, 800, 600};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) usable = {0, 0, 800, 600};
+  height = usable.h * 4 / 5;
+  width = height * 4 / 3;
+  if (width > usable.w * 9 / 10) {
+    width = usable.w * 9 / 10;
+    height = width * 3 / 4;
+  }
+  width = std::max(width, kMinimumWidth);
+  height = std::max(height, kMinimumHeight);
 }
 
 bool TextCursorShown(const Display& d) {
@@ -82,13 +90,15 @@ bool WindowHost::Open(std::string& error) {
     return false;
   }
   sdlStarted_ = true;
-  window_ = SDL_CreateWindow("Velmor", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kInitialWidth, kInitialHeight,
+  int width = 0, height = 0;
+  FirstSize(width, height);
+  window_ = SDL_CreateWindow("Velmor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                              SDL_WINDOW_RESIZABLE);
   if (!window_) {
     error = SDL_GetError();
     return false;
   }
-  SDL_SetWindowMinimumSize(window_, kInitialWidth / 2, kInitialHeight / 2);
+  SDL_SetWindowMinimumSize(window_, kMinimumWidth, kMinimumHeight);
   SDL_DisplayMode mode;
   if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0)
     refresh_ = duration_cast<Clock::duration>(microseconds(1000000 / mode.refresh_rate));
@@ -275,10 +285,12 @@ std::optional<WindowHost::Clock::time_point> WindowHost::PresentIfDue() {
   const auto now = Clock::now();
   if (shownAnything_ && now < lastPresent_ + refresh_) return lastPresent_ + refresh_;
 
+  const bool cursorTurned = shownCursorPhase_ != cursorPhase, charsTurned = shownCharPhase_ != charPhase;
+  const bool contentChanged = shownVersion_ != d.version;
   shownCharPhase_ = charPhase;
   shownCursorPhase_ = cursorPhase;
   shownVersion_ = d.version;
-  Draw(forceRedraw_ || !shownAnything_);
+  Draw(forceRedraw_ || !shownAnything_, contentChanged, cursorTurned, charsTurned);
   const bool first = !shownAnything_;
   shownAnything_ = true;
   forceRedraw_ = false;
@@ -296,85 +308,157 @@ std::optional<WindowHost::Clock::time_point> WindowHost::PresentIfDue() {
   return std::nullopt;
 }
 
-void WindowHost::Draw(bool whole) {
+void WindowHost::Draw(bool whole, bool contentChanged, bool cursorTurned, bool charsTurned) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (!surface) return;
-  RenderPicture(*display_, shownCharPhase_, shownCursorPhase_, picture_);
 
-  // The picture is written as 32-bit pixels; a window of another depth gets
-  // them through a converting blit, always whole.
+  // The scaled picture is written as XRGB8888; a window of another format
+  // gets it through a converting blit.
   SDL_Surface* target = surface;
-  if (surface->format->BytesPerPixel != 4) {
+  if (surface->format->format != SDL_PIXELFORMAT_RGB888) {
     if (!scratch_ || scratch_->w != surface->w || scratch_->h != surface->h) {
       if (scratch_) SDL_FreeSurface(scratch_);
       scratch_ = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_RGB888);
       if (!scratch_) return;
+      whole = true;
     }
     target = scratch_;
-    whole = true;
   }
-  // Otherwise only the rows that differ from the picture shown are sent:
-  // a replay adds a few pixels a frame to a screen that stays.
-  whole = whole || surface != shownSurface_ || surface->w != shownWidth_ || surface->h != shownHeight_ ||
-          picture_.width != shownPicture_.width || picture_.height != shownPicture_.height ||
-          std::memcmp(picture_.palette.data(), shownPicture_.palette.data(), sizeof picture_.palette) != 0;
+  whole = whole || surface != shownSurface_ || surface->w != shownWidth_ || surface->h != shownHeight_;
   shownSurface_ = surface;
   shownWidth_ = surface->w;
   shownHeight_ = surface->h;
-  std::vector<bool> rowChanged(static_cast<std::size_t>(picture_.height), true);
-  if (!whole) {
-    const auto width = static_cast<std::size_t>(picture_.width);
-    for (int y = 0; y < picture_.height; ++y)
-      rowChanged[y] = std::memcmp(picture_.index.data() + y * width, shownPicture_.index.data() + y * width, width) != 0;
+
+  // What changed, as rectangles of source pixels.
+  std::vector<SDL_Rect> changed;
+  const Display& d = *display_;
+  if (whole || contentChanged || shown_.width == 0 || d.mode != Display::Mode::Text) {
+    RenderPicture(d, shownCharPhase_, shownCursorPhase_, next_);
+    whole = whole || next_.width != shown_.width || next_.height != shown_.height ||
+            std::memcmp(next_.palette.data(), shown_.palette.data(), sizeof next_.palette) != 0;
+    if (!whole) {
+      // Bands of rows that differ, each as wide as its widest change: a
+      // replay adds a few pixels a frame to a screen that stays.
+      const int width = next_.width;
+      for (int y = 0; y < next_.height; ++y) {
+        const std::uint8_t* a = next_.index.data() + static_cast<std::size_t>(y) * width;
+        const std::uint8_t* b = shown_.index.data() + static_cast<std::size_t>(y) * width;
+        int from = 0, to = width;
+        while (from < to && a[from] == b[from]) ++from;
+        if (from == to) continue;
+        while (a[to - 1] == b[to - 1]) --to;
+        SDL_Rect* last = changed.empty() ? nullptr : &changed.back();
+        if (last && last->y + last->h == y) {
+          const int right = std::max(last->x + last->w, to);
+          last->x = std::min(last->x, from);
+          last->w = right - last->x;
+          ++last->h;
+        } else {
+          changed.push_back({from, y, to - from, 1});
+        }
+      }
+    }
+    std::swap(next_, shown_);
+  } else {
+    // Only a blink phase turned: the cells it shows or hides are drawn
+    // again, the rest of the picture stays as it is.
+    for (int cell = 0; cell < kTextCols * kTextRows; ++cell) {
+      const bool atCursor = cursorTurned && cell == (d.cursorRow - 1) * kTextCols + (d.cursorCol - 1);
+      const bool blinks = charsTurned && (d.colourText[2 * cell + 1] & 0x80);
+      if (!atCursor && !blinks) continue;
+      RenderTextCell(d, shownCharPhase_, shownCursorPhase_, cell, shown_);
+      const SDL_Rect r{cell % kTextCols * kTextCellWidth, cell / kTextCols * kTextCellHeight, kTextCellWidth,
+                       kTextCellHeight};
+      if (!changed.empty() && changed.back().y == r.y && changed.back().x + changed.back().w == r.x)
+        changed.back().w += r.w;
+      else
+        changed.push_back(r);
+    }
   }
 
-  const Rect r = Letterbox(target->w, target->h);
-  const std::vector<int> columns = SampleMap(r.w, picture_.width);
-  const std::vector<int> rows = SampleMap(r.h, picture_.height);
-  Uint32 colours[16];
-  for (int i = 0; i < 16; ++i)
-    colours[i] = SDL_MapRGB(target->format, picture_.palette[i].r, picture_.palette[i].g, picture_.palette[i].b);
-  const Uint32 black = SDL_MapRGB(target->format, 0, 0, 0);
+  const Rect box = Letterbox(target->w, target->h);
+  if (xs_.source != shown_.width || xs_.target != box.w) xs_ = MakeScaleAxis(shown_.width, box.w);
+  if (ys_.source != shown_.height || ys_.target != box.h) ys_ = MakeScaleAxis(shown_.height, box.h);
 
-  std::vector<SDL_Rect> bands;  // runs of window rows that changed
   if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
-  for (int y = 0; y < target->h; ++y) {
-    auto* line = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) + y * target->pitch);
-    if (y < r.y || y >= r.y + r.h) {
-      if (whole) std::fill(line, line + target->w, black);
-      continue;
+  auto* pixels = static_cast<std::uint32_t*>(target->pixels);
+  const std::size_t pitch = static_cast<std::size_t>(target->pitch) / 4;
+  std::vector<SDL_Rect> shownRects;
+  if (whole) {
+    // Black bars around the 4:3 picture, then the picture.
+    for (int y = 0; y < target->h; ++y) {
+      std::uint32_t* line = pixels + static_cast<std::size_t>(y) * pitch;
+      if (y < box.y || y >= box.y + box.h) {
+        std::fill(line, line + target->w, 0u);
+      } else {
+        std::fill(line, line + box.x, 0u);
+        std::fill(line + box.x + box.w, line + target->w, 0u);
+      }
     }
-    const int sourceRow = rows[y - r.y];
-    if (!rowChanged[sourceRow]) continue;
-    if (!bands.empty() && bands.back().y + bands.back().h == y)
-      ++bands.back().h;
-    else
-      bands.push_back({r.x, y, r.w, 1});
-    std::fill(line, line + r.x, black);
-    const std::uint8_t* source = picture_.index.data() + sourceRow * picture_.width;
-    Uint32* out = line + r.x;
-    for (int x = 0; x < r.w; ++x) out[x] = colours[source[columns[x]] & 15];
-    std::fill(line + r.x + r.w, line + target->w, black);
+    ScaleRegion(shown_, xs_, ys_, 0, 0, box.w, box.h,
+                pixels + static_cast<std::size_t>(box.y) * pitch + box.x, pitch);
+    shownRects.push_back({0, 0, target->w, target->h});
+  } else {
+    for (const SDL_Rect& c : changed) {
+      int x0, x1, y0, y1;
+      TargetSpan(xs_, c.x, c.x + c.w, x0, x1);
+      TargetSpan(ys_, c.y, c.y + c.h, y0, y1);
+      if (x1 <= x0 || y1 <= y0) continue;
+      ScaleRegion(shown_, xs_, ys_, x0, y0, x1, y1,
+                  pixels + static_cast<std::size_t>(box.y + y0) * pitch + box.x + x0, pitch);
+      shownRects.push_back({box.x + x0, box.y + y0, x1 - x0, y1 - y0});
+    }
   }
   if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
-  std::swap(picture_, shownPicture_);
 
-  if (target != surface) SDL_BlitSurface(target, nullptr, surface, nullptr);
+  if (target != surface)
+    for (SDL_Rect r : shownRects) SDL_BlitSurface(target, &r, surface, &r);
   if (whole)
     SDL_UpdateWindowSurface(window_);
-  else if (!bands.empty())
-    SDL_UpdateWindowSurfaceRects(window_, bands.data(), static_cast<int>(bands.size()));
+  else if (!shownRects.empty())
+    SDL_UpdateWindowSurfaceRects(window_, shownRects.data(), static_cast<int>(shownRects.size()));
 }
 
 void WindowHost::ToggleFullScreen() {
-  if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) {
+  if (manualFullScreen_) {
+    manualFullScreen_ = false;
+    SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
+    SDL_SetWindowPosition(window_, windowedX_, windowedY_);
+  } else if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) {
     SDL_SetWindowFullscreen(window_, 0);
-    // Put back the size it had: without a window manager SDL would keep
-    // believing the screen's size and draw past the window.
+    // Put back the size it had: SDL may keep believing the screen's size.
     SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
   } else {
     SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
-    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_GetWindowPosition(window_, &windowedX_, &windowedY_);
+    SDL_Rect screen;
+    if (!WindowManagerRuns(window_) && SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &screen) == 0) {
+      // On a bare X server nobody answers a full-screen request: the window
+      // itself is moved over the whole screen.
+      manualFullScreen_ = true;
+      SDL_SetWindowPosition(window_, screen.x, screen.y);
+      SDL_SetWindowSize(window_, screen.w, screen.h);
+    } else {
+      SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
   }
   forceRedraw_ = true;
+}
+
+void WindowHost::HoldAfterStop(const Display& display) {
+  if (closed_ || !window_) return;
+  // What a PC shows after such a stop: the text screen. One stopped in
+  // graphics mode shows it with the colours a mode change sets.
+  held_ = display;
+  if (held_.mode != Display::Mode::Text) {
+    held_.mode = Display::Mode::Text;
+    held_.palette = kDefaultPalette;
+  }
+  Touch(held_);
+  display_ = &held_;
+  forceRedraw_ = true;
+  keys_.clear();
+  DrainEvents();
+  keys_.clear();  // keys typed before the stop do not count
+  WaitForKey();
 }

@@ -8,7 +8,9 @@
 #include <deque>
 #include <string>
 
+#include "host/common/even_scale.h"
 #include "host/common/picture.h"
+#include "platform/display.h"
 #include "platform/host_port.h"
 
 class WindowHost : public HostPort {
@@ -29,6 +31,12 @@ class WindowHost : public HostPort {
   void ConsoleLine(std::string_view utf8) override;
   ProcessorInfo Processor() override;
 
+  // After a stop with a non-zero exit code: keeps the final text screen, with
+  // the run-time error line on it, until a key or a close. Returns at once
+  // when the window has been closed already.
+  void HoldAfterStop(const Display& display);
+  bool Closed() const { return closed_; }
+
  private:
   using Clock = std::chrono::steady_clock;
 
@@ -41,21 +49,28 @@ class WindowHost : public HostPort {
   std::optional<Clock::time_point> PresentIfDue();
   bool BlinkPhase(int framesPerPhase) const;
   Clock::time_point NextBlinkChange() const;
-  // Shows the display; whole: every pixel, else the rows that changed.
-  void Draw(bool whole);
+  // Shows the display; whole: every pixel, else only what changed: the
+  // display's contents, or only the cells a turned blink phase shows.
+  void Draw(bool whole, bool contentChanged, bool cursorTurned, bool charsTurned);
   void ToggleFullScreen();
 
   SDL_Window* window_ = nullptr;
-  SDL_Surface* scratch_ = nullptr;  // used only when the window's pixels are not 32-bit
+  SDL_Surface* scratch_ = nullptr;  // used only when the window's pixels are not XRGB8888
   const Display* display_ = nullptr;
-  Picture picture_, shownPicture_;
+  Display held_;  // the screen HoldAfterStop shows
+  // shown_ is what the window shows, at the source's size; next_ is where
+  // a changed display is drawn before it is compared with shown_.
+  Picture shown_, next_;
+  ScaleAxis xs_, ys_;
   const SDL_Surface* shownSurface_ = nullptr;
   int shownWidth_ = 0, shownHeight_ = 0;
+  bool manualFullScreen_ = false;
+  int windowedX_ = 0, windowedY_ = 0;
   std::deque<KeyEvent> keys_;
   bool sdlStarted_ = false;
   bool closed_ = false;
   bool forceRedraw_ = true;
-  int windowedWidth_ = 0, windowedHeight_ = 0;  // the size to go back to from full screen  // the window lost its pixels (exposed, resized)
+  int windowedWidth_ = 0, windowedHeight_ = 0;  // the size to go back to from full screen
 
   // What the window shows now, to tell whether anything changed.
   std::uint64_t shownVersion_ = 0;
