@@ -1,17 +1,24 @@
 #!/usr/bin/env bash
-# Installs the build's and the tests' packages (Debian 12, as root or with sudo).
+# Installs the packages the build needs (Debian 12, as root or with sudo).
+#   setup.sh run    only what building and running the workstation needs
+#   setup.sh [test] that, and the test and fuzzing tools
 set -euo pipefail
-packages=(g++ cmake make pkg-config zlib1g-dev libpng-dev libsdl2-dev libgtest-dev
-          console-setup-linux xvfb xdotool x11-apps imagemagick clang libclang-rt-14-dev)
+run_packages=(g++ cmake make pkg-config zlib1g-dev libpng-dev libsdl2-dev console-setup-linux)
+test_packages=(libgtest-dev xvfb xdotool x11-apps imagemagick clang libclang-rt-14-dev)
 # netpbm: pbmtoepson, the independent check of the printer's bit-image bands.
-packages+=(netpbm)
+test_packages+=(netpbm)
+packages=("${run_packages[@]}")
+[ "${1:-test}" = run ] || packages+=("${test_packages[@]}")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing with apt-get: ${missing[*]}"
   SUDO=""
   [ "$(id -u)" -eq 0 ] || SUDO=sudo
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
+else
+  echo "setup: every package needed is installed"
 fi

@@ -4,16 +4,24 @@
 # display can be opened, runs a scripted analysis headless instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)" --target velmor velmor-headless >/dev/null
+echo "start: checking the packages the build needs (Debian 12)"
+bash scripts/setup.sh run
+# The tests are left out of a build for running where GoogleTest is missing.
+tests=()
+[ -f /usr/include/gtest/gtest.h ] || tests=(-DVELMOR_TESTS=OFF)
+echo "start: configuring and building velmor and velmor-headless in build/ (a minute the first time)"
+mkdir -p build
+log=build/start.log
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "${tests[@]}" >"$log" 2>&1 || { cat "$log"; exit 1; }
+cmake --build build -j"$(nproc)" --target velmor velmor-headless >>"$log" 2>&1 || { tail -n 30 "$log"; exit 1; }
 samples="$PWD/samples"
+echo "start: starting the workstation on the samples in $samples (Alt+Enter: full screen; Esc or item 5: exit)"
 set +e
 ./build/velmor --home "$samples" --cwd "$samples" "$@"
 code=$?
 set -e
 if [ "$code" -eq 1 ] && [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  echo "No display here: running a whole scripted analysis headless instead."
+  echo "start: no display here: running a whole scripted analysis headless instead."
   bash scripts/demo_analysis.sh build
   exit 0
 fi
