@@ -1,6 +1,12 @@
 // Writes the sample cardiogram files (".car") of the samples folder.
 //
-//   make_samples OUTDIR [MITDB100_DIR]
+//   make_samples OUTDIR [EXCERPT]
+//   make_samples --excerpt MITDB100_DIR EXCERPT
+//
+// The first writes the files; with EXCERPT (samples/tool/mitdb100-mlii.txt)
+// the MIT-BIH strips too. The second makes that excerpt from the full
+// record: the stretches of lead MLII the strips are made of, so that
+// rebuilding them needs nothing outside the repository.
 //
 // Synthetic files come from a heart-cycle model: each beat is the sum of five
 // waves, P, Q, R, S and T, each a Gaussian bump
@@ -23,6 +29,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -91,40 +98,86 @@ std::vector<int> Synthesize(const Model& m) {
   return out;
 }
 
-// Lead MLII of record 100, in millivolts, 360 per second.
-std::vector<double> ReadMitLead(const std::string& datPath) {
+// Where the strips start in record 100 (seconds), and the stretch of input
+// samples each one reads: its first output sample averages from half a
+// sample before its start, its last to half a sample after its end.
+constexpr double kStripStarts[] = {10.0, 300.0, 1200.0};
+constexpr double kInRate = 360.0;
+long StretchFirst(double start) { return static_cast<long>(std::floor((start - 0.5 / kRate) * kInRate)); }
+long StretchEnd(double start) { return static_cast<long>(std::ceil((start + (kSamples - 0.5) / kRate) * kInRate)) + 1; }
+
+// Lead MLII of record 100 as raw values (gain 200 per mV, zero 1024), 360 per
+// second, from the record's format 212 file.
+std::vector<int> ReadMitLead(const std::string& datPath) {
   std::ifstream f(datPath, std::ios::binary);
-  std::vector<double> out;
+  std::vector<int> out;
   unsigned char b[3];
   while (f.read(reinterpret_cast<char*>(b), 3)) {
     int v = b[0] | ((b[1] & 0x0F) << 8);  // first signal of the frame: MLII
     if (v & 0x800) v -= 0x1000;
-    out.push_back((v - 1024) / 200.0);
+    out.push_back(v);
   }
   return out;
 }
 
-std::vector<int> Strip(const std::vector<double>& lead, double startSeconds, double scale) {
+bool WriteExcerpt(const std::vector<int>& lead, const std::string& path) {
+  std::ofstream f(path);
+  f << "# Lead MLII of record 100 of the MIT-BIH Arrhythmia Database, the stretches\n"
+       "# the sample strips MIT100A-C are made of: raw values at 360 per second\n"
+       "# (gain 200 units per mV, zero at 1024). \"at N\" gives the index in the\n"
+       "# record of the value on the next line; each further line is the next one.\n"
+       "# Made by: make_samples --excerpt MITDB100_DIR samples/tool/mitdb100-mlii.txt\n"
+       "#\n"
+       "# Source: Moody GB, Mark RG. The impact of the MIT-BIH Arrhythmia Database.\n"
+       "# IEEE Eng in Med and Biol 20(3):45-50 (2001); Goldberger AL et al.,\n"
+       "# PhysioBank, PhysioToolkit, and PhysioNet, Circulation 101(23):e215-e220\n"
+       "# (2000). Distributed by PhysioNet under the Open Data Commons Attribution\n"
+       "# License v1.0.\n";
+  for (double start : kStripStarts) {
+    f << "at " << StretchFirst(start) << "\n";
+    for (long k = StretchFirst(start); k < StretchEnd(start); ++k) f << lead[static_cast<std::size_t>(k)] << "\n";
+  }
+  return static_cast<bool>(f.flush());
+}
+
+// The excerpt back: record index to millivolts.
+std::map<long, double> ReadExcerpt(const std::string& path) {
+  std::ifstream f(path);
+  std::map<long, double> lead;
+  std::string line;
+  long next = 0;
+  while (std::getline(f, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    if (line.rfind("at ", 0) == 0)
+      next = std::stol(line.substr(3));
+    else
+      lead[next++] = (std::stoi(line) - 1024) / 200.0;
+  }
+  return lead;
+}
+
+// False when the excerpt lacks a value the strip needs.
+bool Strip(const std::map<long, double>& lead, double startSeconds, double scale, std::vector<int>& out) {
   std::vector<double> mv;
-  const double inRate = 360.0;
   for (int i = 0; i < kSamples; ++i) {
-    double from = (startSeconds + (i - 0.5) / kRate) * inRate;
-    double to = (startSeconds + (i + 0.5) / kRate) * inRate;
+    double from = (startSeconds + (i - 0.5) / kRate) * kInRate;
+    double to = (startSeconds + (i + 0.5) / kRate) * kInRate;
     double sum = 0;
     int n = 0;
-    for (long k = static_cast<long>(std::ceil(from)); k < to; ++k)
-      if (k >= 0 && k < static_cast<long>(lead.size())) {
-        sum += lead[static_cast<std::size_t>(k)];
-        ++n;
-      }
+    for (long k = static_cast<long>(std::ceil(from)); k < to; ++k) {
+      auto it = lead.find(k);
+      if (it == lead.end()) return false;
+      sum += it->second;
+      ++n;
+    }
     mv.push_back(n ? sum / n : 0);
   }
   std::vector<double> sorted = mv;
   std::nth_element(sorted.begin(), sorted.begin() + kSamples / 2, sorted.end());
   double median = sorted[kSamples / 2];
-  std::vector<int> out;
+  out.clear();
   for (double v : mv) out.push_back(ToSample(v - median, scale));
-  return out;
+  return true;
 }
 
 Model Normal(double rate) {
@@ -141,8 +194,16 @@ Model Normal(double rate) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string_view(argv[1]) == "--excerpt") {
+    std::vector<int> lead = ReadMitLead(std::string(argv[2]) + "/100.dat");
+    if (lead.size() < 650000) {
+      std::cerr << "make_samples: " << argv[2] << "/100.dat is missing or short\n";
+      return 1;
+    }
+    return WriteExcerpt(lead, argv[3]) ? 0 : 1;
+  }
   if (argc < 2) {
-    std::cerr << "usage: make_samples OUTDIR [MITDB100_DIR]\n";
+    std::cerr << "usage: make_samples OUTDIR [EXCERPT] | make_samples --excerpt MITDB100_DIR EXCERPT\n";
     return 2;
   }
   std::string dir = argv[1];
@@ -174,21 +235,19 @@ int main(int argc, char** argv) {
         Synthesize(Normal(75)), 0);
 
   if (argc >= 3) {
-    std::vector<double> lead = ReadMitLead(std::string(argv[2]) + "/100.dat");
-    if (lead.size() < 650000) {
-      std::cerr << "make_samples: " << argv[2] << "/100.dat is missing or short\n";
-      return 1;
-    }
+    std::map<long, double> lead = ReadExcerpt(argv[2]);
     // Record 100 is of a 69-year-old man (its header); the strips start at
     // the given seconds of the 30-minute record.
-    struct Cut {
-      const char* name;
-      double start;
-      const char* time;
-    } cuts[] = {{"MIT100A.CAR", 10.0, "00:00"}, {"MIT100B.CAR", 300.0, "00:05"}, {"MIT100C.CAR", 1200.0, "00:20"}};
-    for (const auto& c : cuts)
-      write(c.name, {"MIT-BIH 100", c.time, "MIT-BIH запись 100"_cp, "муж"_cp, "69", "100", "PhysioNet"},
-            Strip(lead, c.start, 40), 40);
+    const char* names[] = {"MIT100A.CAR", "MIT100B.CAR", "MIT100C.CAR"};
+    const char* times[] = {"00:00", "00:05", "00:20"};
+    for (int i = 0; i < 3; ++i) {
+      std::vector<int> strip;
+      if (!Strip(lead, kStripStarts[i], 40, strip)) {
+        std::cerr << "make_samples: " << argv[2] << " lacks values for " << names[i] << "\n";
+        return 1;
+      }
+      write(names[i], {"MIT-BIH 100", times[i], "MIT-BIH запись 100"_cp, "муж"_cp, "69", "100", "PhysioNet"}, strip, 40);
+    }
   }
   return ok ? 0 : 1;
 }
