@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the workstation and starts it in a window, with the sample
-# cardiograms as its own and first current directory. Where no
+# Builds the workstation and starts it in a window, with a copy of the
+# sample cardiograms in build/work as its own and first current directory
+# (reports and printouts land there, outside what git tracks). Where no
 # display can be opened, runs a scripted analysis headless instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,8 +15,11 @@ mkdir -p build
 log=build/start.log
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "${tests[@]}" >"$log" 2>&1 || { cat "$log"; exit 1; }
 cmake --build build -j"$(nproc)" --target velmor velmor-headless >>"$log" 2>&1 || { tail -n 30 "$log"; exit 1; }
-samples="$PWD/samples"
-echo "start: starting the workstation on the samples in $samples (Alt+Enter: full screen; Esc or item 5: exit)"
+samples="$PWD/build/work"
+mkdir -p "$samples"
+cp -n samples/*.CAR "$samples/"
+echo "start: starting the workstation in $samples, on copies of the samples; reports and printouts go there"
+echo "start: (Alt+Enter: full screen; Esc or main menu item 5: exit)"
 set +e
 ./build/velmor --home "$samples" --cwd "$samples" "$@"
 code=$?
