@@ -22,8 +22,11 @@ class MemoryFiles : public HostFileSystem {
   std::map<std::string, Node> nodes;  // absolute path -> entry; "/" is the root
 
   // Faults: bytes that still fit on the disk; closes that fail; reads that
-  // fail; directories that list empty.
+  // fail; directories that list empty; a clock too coarse to tell changes
+  // apart, so that a directory's stamp stays as it was (file systems that
+  // stamp in whole seconds, or in a timer's ticks).
   std::optional<std::size_t> diskFree;
+  bool coarseStamps = false;
   int closeError = 0;
   int readError = 0;
   std::set<std::string> unreadable;
@@ -150,6 +153,7 @@ class MemoryFiles : public HostFileSystem {
     return {path == "/" ? "/" : path.substr(slash + 1), n.kind, n.ownerWrite, n.stamp};
   }
   void Touch(const std::string& dir) {
+    if (coarseStamps) return;
     if (auto it = nodes.find(dir); it != nodes.end()) it->second.stamp = ++clock_;
   }
   int NewHandle(const std::string& path, int& handle) {

@@ -29,6 +29,14 @@ std::uint16_t Take(Pc& pc, DosOpenFile* slot, int hostHandle) {
   return static_cast<std::uint16_t>(kFirstHandle + (slot - pc.dos.openFiles.data()));
 }
 
+// DOS changed a directory itself: the listing kept for a search that follows
+// at once is out of date, whatever the directory's stamp says (a host may
+// stamp in whole seconds or in coarse ticks).
+int Changed(Pc& pc, int err) {
+  pc.dos.lastListing = {};
+  return err;
+}
+
 // A file named in a path: its host directory, and the entry when it exists.
 struct Named {
   std::string hostDir;
@@ -82,7 +90,7 @@ int Create(Pc& pc, std::string_view path, bool exclusive, std::uint16_t& handle)
   DosOpenFile* slot = FreeSlot(pc);
   if (!slot) return 4;
   int hostHandle = -1;
-  if (int err = pc.dos.files->Create(HostJoin(n.hostDir, {hostName}), exclusive, hostHandle)) return err;
+  if (int err = Changed(pc, pc.dos.files->Create(HostJoin(n.hostDir, {hostName}), exclusive, hostHandle))) return err;
   handle = Take(pc, slot, hostHandle);
   return 0;
 }
@@ -149,7 +157,7 @@ int DosDelete(Pc& pc, std::string_view path) {
   std::string hostPath;
   if (int err = ExistingFile(pc, path, n, hostPath)) return err;
   if (n.entry->attr & kAttrReadOnly) return 5;
-  return pc.dos.files->Remove(hostPath);
+  return Changed(pc, pc.dos.files->Remove(hostPath));
 }
 
 namespace {
@@ -176,7 +184,7 @@ int DosRename(Pc& pc, std::string_view from, std::string_view to) {
   Named target;
   if (int err = MoveNames(pc, from, to, fromHost, target, toHost)) return err;
   if (target.entry) return 5;
-  return pc.dos.files->Rename(fromHost, toHost);
+  return Changed(pc, pc.dos.files->Rename(fromHost, toHost));
 }
 
 int DosReplace(Pc& pc, std::string_view from, std::string_view to) {
@@ -184,5 +192,5 @@ int DosReplace(Pc& pc, std::string_view from, std::string_view to) {
   Named target;
   if (int err = MoveNames(pc, from, to, fromHost, target, toHost)) return err;
   if (target.entry && (target.entry->attr & (kAttrDirectory | kAttrReadOnly))) return 5;
-  return pc.dos.files->Rename(fromHost, toHost);
+  return Changed(pc, pc.dos.files->Rename(fromHost, toHost));
 }

@@ -128,3 +128,23 @@ TEST(DosWrite, OnTheHostsFilesReadOnlyHoldsEvenForTheSuperuser) {
   EXPECT_EQ(DosReplace(d.pc, "REPORT.INF", "RO.INF"), 5);
 }
 }  // namespace
+
+// A directory's stamp may not change when DOS changes it (stamps in whole
+// seconds, as in a browser's file system, or in coarse ticks): what DOS wrote
+// itself must still be found, as a report written through a temporary file
+// needs.
+TEST(DosWrite, ChangesAreSeenWhereTheDirectoryStampStaysTheSame) {
+  WritePc t;
+  t.files.coarseStamps = true;
+  DosSearch s;
+  EXPECT_EQ(DosFindFirst(t.pc, "*.*", 0, s), 18);  // listed while empty
+  std::uint16_t h = 0;
+  ASSERT_EQ(DosCreateNew(t.pc, "VELMR000.TMP", h), 0);
+  ASSERT_EQ(DosClose(t.pc, h), 0);
+  EXPECT_EQ(DosReplace(t.pc, "VELMR000.TMP", "12_345.inf"), 0);
+  EXPECT_EQ(DosCreateNew(t.pc, "12_345.INF", h), 80);
+  EXPECT_EQ(DosRename(t.pc, "12_345.inf", "OLD.INF"), 0);
+  EXPECT_EQ(DosDelete(t.pc, "OLD.INF"), 0);
+  EXPECT_EQ(DosFindFirst(t.pc, "*.*", 0, s), 18);
+  EXPECT_EQ(t.files.Names("/w"), (std::vector<std::string>{"SUB"}));
+}
