@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/common/civil_time.h"
 #include "host/common/file_printer.h"
 #include "host/common/host_options.h"
 #include "host/common/posix_files.h"
@@ -65,35 +66,6 @@ bool ParseUnsigned(std::string_view s, unsigned long long& out) {
   if (s.empty()) return false;
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
   return ec == std::errc() && p == s.data() + s.size();
-}
-
-// "YYYY-MM-DD HH:MM:SS" as civil seconds; the clock runs on from there
-// without time zones or daylight saving.
-bool ParseClock(const std::string& s, std::time_t& out) {
-  int y, mo, d, h, mi, se;
-  char tail;
-  if (s.size() != 19 || std::sscanf(s.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &se, &tail) != 6)
-    return false;
-  if (s.size() != 19) return false;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const bool separator = i == 4 || i == 7 || i == 10 || i == 13 || i == 16;
-    if (!separator && (s[i] < '0' || s[i] > '9')) return false;  // sscanf would take signs and blanks
-  }
-  if (s[4] != '-' || s[7] != '-' || s[10] != ' ' || s[13] != ':' || s[16] != ':') return false;
-  if (y < 1980 || y > 2099 || mo < 1 || mo > 12 || d < 1 || h > 23 || mi > 59 || se > 59 || h < 0 || mi < 0 || se < 0)
-    return false;
-  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-  if (d > days[mo - 1] + (mo == 2 && leap ? 1 : 0)) return false;
-  std::tm tm{};
-  tm.tm_year = y - 1900;
-  tm.tm_mon = mo - 1;
-  tm.tm_mday = d;
-  tm.tm_hour = h;
-  tm.tm_min = mi;
-  tm.tm_sec = se;
-  out = timegm(&tm);
-  return true;
 }
 
 // The whole of a key file, which must be a regular file of a sensible size:
@@ -220,7 +192,8 @@ int main(int argc, char** argv) {
         return Fail("--snap-dir " + Quoted(value) + ": no such directory");
       setup.snapDir = value;
     } else if (opt == "--clock") {
-      if (!ParseClock(value, setup.clockStart)) return Fail("--clock wants \"YYYY-MM-DD HH:MM:SS\", not " + Quoted(value));
+      if (!ParseCivilTime(value, ' ', setup.clockStart))
+        return Fail("--clock wants \"YYYY-MM-DD HH:MM:SS\", not " + Quoted(value));
       haveClock = true;
     } else if (opt == "--heap") {
       if (!ParseUnsigned(value, heap) || heap > 16u * 1024 * 1024) return Fail("--heap wants a number of bytes up to 16 MiB, not " + Quoted(value));

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <vector>
 
+#include "host/common/blink.h"
 #include "host/common/precise_sleep.h"
 #include "host/common/processor_info.h"
 #include "host/window/key_map.h"
@@ -19,9 +20,6 @@ using std::chrono::duration_cast;
 using std::chrono::microseconds;
 using std::chrono::milliseconds;
 
-// The VGA card blinks from its frame counter: the cursor every 16 frames,
-// blinking characters every 32, counted here at 60 frames a second.
-constexpr int kCursorFrames = 16, kCharFrames = 32, kBlinkFramesPerSecond = 60;
 // The smallest window: half a VGA screen, where text still reads.
 constexpr int kMinimumWidth = 320, kMinimumHeight = 240;
 
@@ -58,18 +56,6 @@ void FirstSize(int& width, int& height) {
   }
   width = std::max(width, kMinimumWidth);
   height = std::max(height, kMinimumHeight);
-}
-
-bool TextCursorShown(const Display& d) {
-  return d.mode == Display::Mode::Text && CursorVisible(d) && (d.cursorStart & 0x1F) <= (d.cursorEnd & 0x1F) &&
-         d.cursorCol >= 1 && d.cursorCol <= kTextCols && d.cursorRow >= 1 && d.cursorRow <= kTextRows;
-}
-
-bool AnyBlinkingCell(const Display& d) {
-  if (d.mode != Display::Mode::Text) return false;
-  for (int i = 1; i < kTextBytes; i += 2)
-    if (d.colourText[i] & 0x80) return true;
-  return false;
 }
 
 }  // namespace
@@ -138,7 +124,7 @@ int WindowHost::WaitForKey() {
     auto due = PresentIfDue();
     // Waiting with nothing left to show: the last key changed nothing.
     if (!due) keySeenAt_.reset();
-    if (blinkingCells_ || blinkingCursor_) {
+    if (onScreen_.Blinks()) {
       auto blink = NextBlinkChange();
       if (!due || blink < *due) due = blink;
     }
@@ -167,7 +153,7 @@ int WindowHost::Delay(std::uint32_t ms) {
     }
     auto wake = deadline - kFinalStretch;
     if (due) wake = std::min(wake, *due);
-    if (blinkingCells_ || blinkingCursor_) wake = std::min(wake, NextBlinkChange());
+    if (onScreen_.Blinks()) wake = std::min(wake, NextBlinkChange());
     WaitEvent(wake);
   }
 }
@@ -255,44 +241,25 @@ void WindowHost::WaitEvent(std::optional<Clock::time_point> deadline) {
   DrainEvents();
 }
 
-bool WindowHost::BlinkPhase(int framesPerPhase) const {
-  auto us = duration_cast<microseconds>(Clock::now() - start_).count();
-  auto frames = us * kBlinkFramesPerSecond / 1000000;
-  return (frames / framesPerPhase) % 2 == 0;
-}
+std::int64_t WindowHost::ElapsedUs() const { return duration_cast<microseconds>(Clock::now() - start_).count(); }
 
 WindowHost::Clock::time_point WindowHost::NextBlinkChange() const {
-  // Both phases change only on multiples of the cursor's period.
-  auto us = duration_cast<microseconds>(Clock::now() - start_).count();
-  const long long periodNumerator = 1000000LL * kCursorFrames;  // over kBlinkFramesPerSecond
-  long long next = (us * kBlinkFramesPerSecond / periodNumerator + 1) * periodNumerator;
-  return start_ + microseconds((next + kBlinkFramesPerSecond - 1) / kBlinkFramesPerSecond);
+  return start_ + microseconds(NextBlinkChangeUs(ElapsedUs()));
 }
 
 std::optional<WindowHost::Clock::time_point> WindowHost::PresentIfDue() {
   if (!display_) return std::nullopt;
   const Display& d = *display_;
-  if (blinkCheckedVersion_ != d.version) {
-    blinkCheckedVersion_ = d.version;
-    blinkingCells_ = AnyBlinkingCell(d);
-    blinkingCursor_ = TextCursorShown(d);
-  }
-  const bool charPhase = !blinkingCells_ || BlinkPhase(kCharFrames);
-  const bool cursorPhase = !blinkingCursor_ || BlinkPhase(kCursorFrames);
-  const bool changed = forceRedraw_ || !shownAnything_ || shownVersion_ != d.version ||
-                       shownCharPhase_ != charPhase || shownCursorPhase_ != cursorPhase;
-  if (!changed) return std::nullopt;
+  const auto phases = PictureToShow(onScreen_, d, ElapsedUs(), forceRedraw_);
+  if (!phases) return std::nullopt;
   const auto now = Clock::now();
-  if (shownAnything_ && now < lastPresent_ + refresh_) return lastPresent_ + refresh_;
+  if (onScreen_.any && now < lastPresent_ + refresh_) return lastPresent_ + refresh_;
 
-  const bool cursorTurned = shownCursorPhase_ != cursorPhase, charsTurned = shownCharPhase_ != charPhase;
-  const bool contentChanged = shownVersion_ != d.version;
-  shownCharPhase_ = charPhase;
-  shownCursorPhase_ = cursorPhase;
-  shownVersion_ = d.version;
-  Draw(forceRedraw_ || !shownAnything_, contentChanged, cursorTurned, charsTurned);
-  const bool first = !shownAnything_;
-  shownAnything_ = true;
+  const bool cursorTurned = onScreen_.cursorPhase != phases->cursor, charsTurned = onScreen_.charPhase != phases->chars;
+  const bool contentChanged = onScreen_.version != d.version;
+  const bool first = !onScreen_.any;
+  NoteShown(onScreen_, d, *phases);
+  Draw(forceRedraw_ || first, contentChanged, cursorTurned, charsTurned);
   forceRedraw_ = false;
   lastPresent_ = now;
   if (traceLatency_) {
@@ -333,7 +300,7 @@ void WindowHost::Draw(bool whole, bool contentChanged, bool cursorTurned, bool c
   std::vector<SDL_Rect> changed;
   const Display& d = *display_;
   if (whole || contentChanged || shown_.width == 0 || d.mode != Display::Mode::Text) {
-    RenderPicture(d, shownCharPhase_, shownCursorPhase_, next_);
+    RenderPicture(d, onScreen_.charPhase, onScreen_.cursorPhase, next_);
     whole = whole || next_.width != shown_.width || next_.height != shown_.height ||
             std::memcmp(next_.palette.data(), shown_.palette.data(), sizeof next_.palette) != 0;
     if (!whole) {
@@ -366,7 +333,7 @@ void WindowHost::Draw(bool whole, bool contentChanged, bool cursorTurned, bool c
       const bool atCursor = cursorTurned && cell == (d.cursorRow - 1) * kTextCols + (d.cursorCol - 1);
       const bool blinks = charsTurned && (d.colourText[2 * cell + 1] & 0x80);
       if (!atCursor && !blinks) continue;
-      RenderTextCell(d, shownCharPhase_, shownCursorPhase_, cell, shown_);
+      RenderTextCell(d, onScreen_.charPhase, onScreen_.cursorPhase, cell, shown_);
       const SDL_Rect r{cell % kTextCols * kTextCellWidth, cell / kTextCols * kTextCellHeight, kTextCellWidth,
                        kTextCellHeight};
       if (!changed.empty() && changed.back().y == r.y && changed.back().x + changed.back().w == r.x)

@@ -8,6 +8,7 @@
 #include <deque>
 #include <string>
 
+#include "host/common/blink.h"
 #include "host/common/even_scale.h"
 #include "host/common/picture.h"
 #include "platform/display.h"
@@ -47,7 +48,7 @@ class WindowHost : public HostPort {
   // Shows the picture now if it changed and a refresh is due; returns when
   // the next one will be due, if a change is waiting for it.
   std::optional<Clock::time_point> PresentIfDue();
-  bool BlinkPhase(int framesPerPhase) const;
+  std::int64_t ElapsedUs() const;
   Clock::time_point NextBlinkChange() const;
   // Shows the display; whole: every pixel, else only what changed: the
   // display's contents, or only the cells a turned blink phase shows.
@@ -73,12 +74,7 @@ class WindowHost : public HostPort {
   int windowedWidth_ = 0, windowedHeight_ = 0;  // the size to go back to from full screen
 
   // What the window shows now, to tell whether anything changed.
-  std::uint64_t shownVersion_ = 0;
-  bool shownAnything_ = false;
-  bool shownCharPhase_ = true, shownCursorPhase_ = true;
-  // Whether the display version last examined has anything that blinks.
-  std::uint64_t blinkCheckedVersion_ = ~std::uint64_t{0};
-  bool blinkingCells_ = false, blinkingCursor_ = false;
+  ShownPicture onScreen_;
 
   Clock::time_point start_ = Clock::now();
   Clock::duration refresh_ = std::chrono::microseconds(16667);
