@@ -2,13 +2,17 @@
 # Installs the packages the build needs (Debian 12, as root or with sudo).
 #   setup.sh run    only what building and running the workstation needs
 #   setup.sh [test] that, and the test and fuzzing tools
+#   setup.sh web    what building and running the web page needs
 set -euo pipefail
 run_packages=(g++ cmake make pkg-config zlib1g-dev libpng-dev libsdl2-dev console-setup-linux)
 test_packages=(libgtest-dev xvfb xdotool x11-apps imagemagick clang libclang-rt-14-dev)
 # netpbm: pbmtoepson, the independent check of the printer's bit-image bands.
 test_packages+=(netpbm)
+# emscripten: the web page's build; chromium: its browser test.
+test_packages+=(emscripten chromium)
 packages=("${run_packages[@]}")
 [ "${1:-test}" = run ] || packages+=("${test_packages[@]}")
+[ "${1:-test}" = web ] && packages=("${run_packages[@]}" emscripten)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,0 +1,85 @@
+// The web page's figures: what a browser transfers (each file as it is and
+// compressed), the time from load to the first picture in headless
+// Chromium, and the replay's pass time measured in the page.
+//   node web_bench.cjs PAGE-DIR NODE-MODULES RUNS REPLAY-SECONDS
+"use strict";
+const fs = require("node:fs");
+const path = require("node:path");
+const zlib = require("node:zlib");
+const { launch, serve, typeKeys, openPage } = require("../tests/web/browser.cjs");
+
+const [pageDir, modulesDir, runsText, replayText] = process.argv.slice(2);
+const runs = Number(runsText);
+const replaySeconds = Number(replayText);
+
+const median = (v) => {
+  const s = [...v].sort((a, b) => a - b);
+  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
+};
+const kb = (n) => `${(n / 1024).toFixed(1)} KiB`;
+
+function transferSizes() {
+  let total = [0, 0, 0];
+  console.log("transfer size (as served / gzip -9 / brotli -11):");
+  for (const name of fs.readdirSync(pageDir).sort()) {
+    const data = fs.readFileSync(path.join(pageDir, name));
+    const sizes = [data.length, zlib.gzipSync(data, { level: 9 }).length,
+      zlib.brotliCompressSync(data, { params: { [zlib.constants.BROTLI_PARAM_QUALITY]: 11 } }).length];
+    total = total.map((t, i) => t + sizes[i]);
+    console.log(`  ${name.padEnd(12)} ${sizes.map(kb).join(" / ")}`);
+  }
+  console.log(`  ${"all".padEnd(12)} ${total.map(kb).join(" / ")}`);
+}
+
+async function firstPicture(browser, url) {
+  // A new browser context each time: nothing cached, as on a first visit.
+  const times = [];
+  for (let i = 0; i < runs; ++i) {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.goto(url);
+    await page.waitForFunction(() => window.velmor && window.velmor.pictures > 0, { timeout: 20000 });
+    times.push(await page.evaluate(() => window.velmor.firstPictureAt));
+    await context.close();
+  }
+  console.log(`load to first picture, headless Chromium, nothing cached (median of ${runs}): ` +
+    `${median(times).toFixed(1)} ms (smallest ${Math.min(...times).toFixed(1)}, largest ${Math.max(...times).toFixed(1)})`);
+}
+
+// The replay asks for a key once a pass, after the clearing: the gaps
+// between those questions are the pass times.
+async function replayPace(browser, url) {
+  const { page } = await openPage(browser, url);
+  await typeKeys(page, `{Down}{Down}{Enter}${"{Right}".repeat(7)}{Enter}`);
+  const start = await page.evaluate(() => performance.now());
+  await new Promise((r) => setTimeout(r, replaySeconds * 1000));
+  const tests = await page.evaluate((t) => window.velmor.keyTests.filter((k) => k > t), start);
+  await page.close();
+  // The first gap holds the screen's opening too, not a pass alone.
+  const passes = tests.slice(1).map((t, i) => t - tests[i]).filter((g) => g > 1000).slice(1);
+  if (passes.length === 0) {
+    console.log("replay pass time: no pass was seen");
+    return;
+  }
+  console.log(`replay pass time in the page (${passes.length} passes): median ${median(passes).toFixed(1)} ms, ` +
+    `smallest ${Math.min(...passes).toFixed(1)} ms, largest ${Math.max(...passes).toFixed(1)} ms (target: 2960-3000 ms);` +
+    ` each: ${passes.map((p) => p.toFixed(1)).join(" ")}`);
+}
+
+async function main() {
+  transferSizes();
+  const { server, url } = await serve(pageDir);
+  const browser = await launch(modulesDir);
+  try {
+    await firstPicture(browser, url);
+    await replayPace(browser, url);
+  } finally {
+    await browser.close();
+    server.close();
+  }
+}
+
+main().catch((e) => {
+  console.error(e.stack || e);
+  process.exit(1);
+});

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Builds the workstation's web page with Emscripten and serves it on this
+# machine.
+#   bash scripts/web.sh               build, serve on 127.0.0.1, print the address
+#   bash scripts/web.sh --build-only  build and print the page's directory
+# WEB_BUILD_DIR (default build-web) is where it builds; WEB_PORT (default
+# 8080, 0 for any free port) where it serves.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+build_only=false
+case "${1:-}" in
+  --build-only) build_only=true ;;
+  "") ;;
+  *) echo "usage: scripts/web.sh [--build-only]" >&2; exit 2 ;;
+esac
+build=${WEB_BUILD_DIR:-$root/build-web}
+bash scripts/setup.sh web >&2
+# Debian's Emscripten runs its optimizer on the machine's Node.js, which
+# finds its modules only there.
+export NODE_PATH=/usr/share/nodejs
+mkdir -p "$build/tools"
+# The font converter runs here, at build time, so it is built for this machine.
+if [ ! -x "$build/tools/font_table" ] || [ tools/font_table.cpp -nt "$build/tools/font_table" ]; then
+  c++ -std=c++20 -O2 -Isrc -o "$build/tools/font_table" tools/font_table.cpp src/platform/cp866.cpp -lz >&2
+fi
+emcmake cmake -S src/host/web -B "$build" -DVELMOR_FONT_TABLE="$build/tools/font_table" >&2
+cmake --build "$build" -j"$(nproc)" >&2
+if $build_only; then
+  echo "$build/page"
+  exit 0
+fi
+exec node src/host/web/serve.mjs "$build/page" "${WEB_PORT:-8080}"

@@ -1,0 +1,74 @@
+// The page side of browser_calls.h. Module.velmor is the page's own state,
+// set up by page.js before the program starts.
+#include "host/web/browser_calls.h"
+
+#include <emscripten.h>
+
+extern "C" {
+
+double BrowserNowMs() { return emscripten_get_now(); }
+
+EM_JS(void, BrowserSleep, (double ms), {
+  Asyncify.handleSleep(function(wakeUp) { setTimeout(function() { wakeUp(0); }, ms); });
+});
+
+// Every call goes through handleSleep, even with a key queued already: the
+// same call is made again when the program is woken, and must end the
+// rewinding there.
+EM_JS(void, BrowserWaitForKey, (double ms), {
+  var v = Module.velmor;
+  Asyncify.handleSleep(function(wakeUp) {
+    if (v.keys.length > 0) {
+      wakeUp(0);
+      return;
+    }
+    var timer = null;
+    v.wake = function() {
+      v.wake = null;
+      if (timer !== null) clearTimeout(timer);
+      wakeUp(0);
+    };
+    if (ms >= 0) timer = setTimeout(function() { if (v.wake) v.wake(); }, ms);
+  });
+});
+
+EM_JS(int, BrowserNextKey, (char* code, int codeSize, char* key, int keySize), {
+  var k = Module.velmor.keys.shift();
+  if (!k) return -1;
+  stringToUTF8(k.code, code, codeSize);
+  stringToUTF8(k.key, key, keySize);
+  return (k.ctrl ? 1 : 0) | (k.alt ? 2 : 0) | (k.meta ? 4 : 0);
+});
+
+EM_JS(void, BrowserShowPicture, (const std::uint8_t* rgba, int width, int height, int top, int rows), {
+  var v = Module.velmor;
+  var canvas = v.canvas;
+  if (canvas.width != width || canvas.height != height) {
+    canvas.width = width;
+    canvas.height = height;
+    v.context = null;
+  }
+  if (!v.context) v.context = canvas.getContext("2d", {alpha: false});
+  var pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
+  v.context.putImageData(new ImageData(pixels, width, height), 0, 0, 0, top, width, rows);
+  v.pictureShown();
+});
+
+EM_JS(void, BrowserNoteKeyTest, (), { Module.velmor.noteKeyTest(); });
+
+EM_JS(void, BrowserLocalTime, (int* fields), {
+  var now = new Date();
+  var values = [now.getFullYear(), now.getMonth() + 1, now.getDate(), now.getDay(),
+                now.getHours(), now.getMinutes(), now.getSeconds(), now.getMilliseconds()];
+  for (var i = 0; i < values.length; i++) HEAP32[(fields >> 2) + i] = values[i];
+});
+
+EM_JS(void, BrowserClockParameter, (char* out, int size), {
+  stringToUTF8(new URLSearchParams(location.search).get("clock") || "", out, size);
+});
+
+EM_JS(void, BrowserConsoleLine, (const char* utf8), { Module.velmor.consoleLine(UTF8ToString(utf8)); });
+
+EM_JS(void, BrowserProgramEnded, (int code), { Module.velmor.programEnded(code); });
+
+}  // extern "C"

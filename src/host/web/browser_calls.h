@@ -1,0 +1,31 @@
+// What the web front-end asks of the page it runs in: the canvas, the keys
+// the page has queued, timers, the local clock and the page's text. The
+// waits are asynchronous in the browser; Asyncify turns them into calls that
+// return when the browser wakes the program again.
+#pragma once
+#include <cstdint>
+
+extern "C" {
+// Milliseconds on the page's monotonic clock (performance.now()).
+double BrowserNowMs();
+// Gives the browser the time until ms have passed.
+void BrowserSleep(double ms);
+// Gives the browser the time until a key is queued, or ms have passed
+// (ms < 0: until a key).
+void BrowserWaitForKey(double ms);
+// The oldest queued key press: its KeyboardEvent.code and key (UTF-8, cut to
+// fit). Returns -1 when none is queued, else the modifiers: 1 Ctrl, 2 Alt,
+// 4 Meta.
+int BrowserNextKey(char* code, int codeSize, char* key, int keySize);
+// Rows top to top + rows - 1 of a width x height RGBA picture go to the
+// canvas, which takes the picture's size.
+void BrowserShowPicture(const std::uint8_t* rgba, int width, int height, int top, int rows);
+// The program asked whether a key was pressed (the page keeps the moments).
+void BrowserNoteKeyTest();
+// The local time: year, month, day, day of week, hour, minute, second, ms.
+void BrowserLocalTime(int* fields);
+// The page address's clock=... value, "" when it has none.
+void BrowserClockParameter(char* out, int size);
+void BrowserConsoleLine(const char* utf8);
+void BrowserProgramEnded(int code);
+}

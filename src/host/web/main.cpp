@@ -1,0 +1,46 @@
+// velmor.js: the workstation in a web page. Drive C: lives in the page's
+// memory: C:\SAMPLES holds the sample cardiograms (and the files the user
+// adds), C:\VELMOR is the program's own directory, where reports and
+// printouts land for the page to offer.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+
+#include "host/common/civil_time.h"
+#include "host/common/host_options.h"
+#include "host/common/posix_files.h"
+#include "host/web/browser_calls.h"
+#include "host/web/web_host.h"
+#include "platform/pc.h"
+#include "shell/main_loop.h"
+
+int main() {
+  char clock[64];
+  BrowserClockParameter(clock, sizeof clock);
+  std::optional<std::time_t> clockStart;
+  if (std::time_t t; clock[0] && ParseCivilTime(clock, 'T', t))
+    clockStart = t;
+  else if (clock[0])
+    BrowserConsoleLine(("velmor: clock wants YYYY-MM-DDTHH:MM:SS, not \"" + std::string(clock) + "\"; the local time is used").c_str());
+
+  for (const char* dir : {"/C", "/C/SAMPLES", "/C/VELMOR"}) mkdir(dir, 0777);
+  HostOptions options;
+  options.drives = {{'C', "/C"}};
+  options.home = "/C/VELMOR";
+  options.cwd = "/C/SAMPLES";
+
+  WebHost host(clockStart);
+  PosixFiles files;
+  Pc pc({host, &files});
+  int code = 1;
+  if (std::string fault = MountHostDrives(pc, options); !fault.empty()) {
+    BrowserConsoleLine(("velmor: " + fault).c_str());
+  } else {
+    code = RunWorkstation(pc);
+    PresentIfChanged(pc);
+    host.Flush();
+  }
+  BrowserProgramEnded(code);
+  return code;
+}

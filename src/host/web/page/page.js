@@ -1,0 +1,176 @@
+// The page around the workstation: the state the program's browser calls
+// use (Module.velmor), keys, the canvas's size on the page, adding
+// cardiograms, and the downloads of what the program writes.
+"use strict";
+(function () {
+  const samplesDir = "/C/SAMPLES";
+  const homeDir = "/C/VELMOR";
+  const largestCardiogram = 1 << 20;  // a cardiogram file is about 1.5 kB
+  const canvas = document.getElementById("screen");
+  const area = document.getElementById("screen-area");
+  const status = document.getElementById("status");
+  const fileInput = document.getElementById("add-files");
+
+  // What the program and the page share. Tests and benchmarks read it too:
+  // when the first picture was shown, and when the program asked for a key.
+  const velmor = {
+    canvas,
+    keys: [],
+    wake: null,
+    ready: false,
+    ended: null,
+    pictures: 0,
+    firstPictureAt: 0,
+    keyTests: [],
+    pictureShown() {
+      if (this.pictures++ === 0) this.firstPictureAt = performance.now();
+    },
+    noteKeyTest() {
+      this.keyTests.push(performance.now());
+      if (this.keyTests.length > 4096) this.keyTests.splice(0, 2048);
+    },
+    consoleLine(line) {
+      document.getElementById("console").textContent += line + "\n";
+      console.log(line);
+    },
+    programEnded(code) {
+      this.ended = code;
+      status.textContent = `Работа завершена (код ${code}). Обновите страницу, чтобы начать заново.`;
+    },
+  };
+  window.velmor = velmor;
+
+  window.Module = {
+    velmor,
+    print: (line) => console.log(line),
+    printErr: (line) => console.warn(line),
+    onRuntimeInitialized() {
+      velmor.ready = true;
+      fileInput.disabled = false;
+      setInterval(listDownloads, 250);
+    },
+  };
+
+  // The largest 4:3 picture that fits, as a monitor shows both the 640 x 400
+  // text screen and the 640 x 480 graphics screen.
+  function fit() {
+    const w = Math.min(area.clientWidth, (area.clientHeight * 4) / 3);
+    canvas.style.width = `${Math.floor(w)}px`;
+    canvas.style.height = `${Math.floor((w * 3) / 4)}px`;
+  }
+  new ResizeObserver(fit).observe(area);
+  fit();
+
+  function fullScreen() {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else area.requestFullscreen().catch(() => {});
+  }
+
+  const modifierKeys = new Set(["Shift", "Control", "Alt", "AltGraph", "Meta", "CapsLock", "NumLock", "ScrollLock"]);
+  document.addEventListener("keydown", (e) => {
+    // Keys on the page's own controls stay theirs.
+    if (e.target instanceof Element && e.target.closest("#panel")) return;
+    if (e.isComposing || modifierKeys.has(e.key) || e.key === "F11" || e.key === "F12") return;
+    e.preventDefault();
+    if (e.key === "Enter" && e.altKey) {
+      if (!e.repeat) fullScreen();
+      return;
+    }
+    if (velmor.ended !== null) return;
+    velmor.keys.push({ code: e.code, key: e.key, ctrl: e.ctrlKey, alt: e.altKey, meta: e.metaKey });
+    if (velmor.wake) velmor.wake();
+  });
+  canvas.addEventListener("pointerdown", () => canvas.focus());
+  canvas.focus();
+
+  // Adding cardiograms: each .car file goes into C:\SAMPLES under its own
+  // name (a file of that name is replaced); the chooser lists it there.
+  async function addFiles(files) {
+    if (!velmor.ready) return;
+    const said = [];
+    for (const file of files) {
+      const name = file.name;
+      if (!/\.car$/i.test(name) || name.includes("/") || name.includes("\\") || name.includes("\0")) {
+        said.push(`${name}: не файл .car`);
+      } else if (file.size > largestCardiogram) {
+        said.push(`${name}: слишком большой для кардиограммы`);
+      } else {
+        Module.FS.writeFile(`${samplesDir}/${name}`, new Uint8Array(await file.arrayBuffer()));
+        said.push(`${name} добавлен в C:\\SAMPLES`);
+      }
+    }
+    status.textContent = said.join("; ");
+    canvas.focus();
+  }
+  fileInput.addEventListener("change", () => {
+    addFiles([...fileInput.files]).finally(() => (fileInput.value = ""));
+  });
+
+  const hasFiles = (e) => e.dataTransfer && [...e.dataTransfer.types].includes("Files");
+  const dropHint = document.getElementById("drop-hint");
+  function dropping(on) {
+    area.classList.toggle("dropping", on);
+    dropHint.hidden = !on;
+  }
+  document.addEventListener("dragover", (e) => {
+    if (!hasFiles(e)) return;
+    e.preventDefault();
+    e.dataTransfer.dropEffect = "copy";
+    dropping(true);
+  });
+  document.addEventListener("dragleave", (e) => {
+    if (e.relatedTarget === null) dropping(false);
+  });
+  document.addEventListener("drop", (e) => {
+    if (!hasFiles(e)) return;
+    e.preventDefault();
+    dropping(false);
+    addFiles([...e.dataTransfer.files]);
+  });
+
+  // Downloads: every file in the program's own directory (reports, printer
+  // spool files and their pictures), offered as soon as it appears and
+  // renewed whenever it changes.
+  const offered = new Map();  // name -> { stamp, item, link }
+  function listDownloads() {
+    let names;
+    try {
+      names = Module.FS.readdir(homeDir).filter((n) => n !== "." && n !== "..");
+    } catch (err) {
+      return;
+    }
+    const list = document.getElementById("download-list");
+    const present = new Set();
+    for (const name of names) {
+      const path = `${homeDir}/${name}`;
+      const st = Module.FS.stat(path);
+      if (!Module.FS.isFile(st.mode)) continue;
+      present.add(name);
+      const stamp = `${st.mtime.getTime()}/${st.size}`;
+      let entry = offered.get(name);
+      if (entry && entry.stamp === stamp) continue;
+      if (!entry) {
+        const item = document.createElement("li");
+        const link = document.createElement("a");
+        link.download = name;
+        link.textContent = name;
+        link.addEventListener("click", () => setTimeout(() => canvas.focus(), 0));
+        item.append(link, document.createElement("span"));
+        list.prepend(item);
+        entry = { item, link };
+        offered.set(name, entry);
+      }
+      entry.stamp = stamp;
+      if (entry.link.href) URL.revokeObjectURL(entry.link.href);
+      entry.link.href = URL.createObjectURL(new Blob([Module.FS.readFile(path)], { type: "application/octet-stream" }));
+      entry.item.lastChild.textContent = ` (${st.size} байт, ${st.mtime.toLocaleTimeString()})`;
+    }
+    for (const [name, entry] of offered) {
+      if (present.has(name)) continue;
+      URL.revokeObjectURL(entry.link.href);
+      entry.item.remove();
+      offered.delete(name);
+    }
+    document.getElementById("no-downloads").hidden = offered.size > 0;
+  }
+})();

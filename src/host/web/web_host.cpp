@@ -1,0 +1,173 @@
+#include "host/web/web_host.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "host/common/blink.h"
+#include "host/common/key_table.h"
+#include "host/web/browser_calls.h"
+#include "platform/display.h"
+
+namespace {
+
+// A picture at most once a display refresh; the page's canvas shows it at
+// the browser's next frame.
+constexpr double kRefreshMs = 1000.0 / 60;
+// Browser timers count whole milliseconds and fire a little late, and the
+// replay's 296 delays of 10 ms would add that up: the last stretch of a
+// delay is waited out by watching the clock.
+constexpr double kFinalStretchMs = 1;
+// A timer set from a timer waits 4 ms at least: a shorter sleep would
+// overrun the end of a delay.
+constexpr double kShortestTimerMs = 4;
+
+// Whether a UTF-8 text is exactly one character: a key that types it.
+bool OneCharacter(const char* s) {
+  const auto lead = static_cast<unsigned char>(s[0]);
+  const std::size_t length = std::strlen(s);
+  const std::size_t want = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+  return length > 0 && length == want;
+}
+
+}  // namespace
+
+WebHost::WebHost(std::optional<std::time_t> clockStart) : clockStart_(clockStart), startMs_(BrowserNowMs()) {}
+
+void WebHost::Present(const Display& display) { display_ = &display; }
+
+void WebHost::TakeBrowserKeys() {
+  char code[32], key[32];
+  for (int mods; (mods = BrowserNextKey(code, sizeof code, key, sizeof key)) >= 0;) {
+    KeyPress press;
+    press.usage = UsageOfKeyCode(code);
+    press.ctrl = (mods & 1) != 0;
+    press.alt = (mods & 2) != 0;
+    const bool meta = (mods & 4) != 0;
+    const bool typesText = OneCharacter(key);
+    if (typesText && static_cast<unsigned char>(key[0]) < 0x80 && std::isalpha(static_cast<unsigned char>(key[0])))
+      press.latin = static_cast<char>(std::tolower(static_cast<unsigned char>(key[0])));
+    // A keypad key that types a digit has Num Lock on.
+    press.numLock = typesText;
+    if (auto pc = TranslateKeyPress(press)) {
+      keys_.push_back(*pc);
+    } else if (typesText && !meta && !(press.ctrl && !press.alt)) {
+      TranslateText(key, keys_);
+    }
+  }
+}
+
+std::optional<KeyEvent> WebHost::PollKey() {
+  TakeBrowserKeys();
+  PresentIfDue();
+  BrowserNoteKeyTest();
+  if (keys_.empty()) return std::nullopt;
+  KeyEvent key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+int WebHost::WaitForKey() {
+  TakeBrowserKeys();
+  while (keys_.empty()) {
+    auto wake = PresentIfDue();
+    if (auto blink = NextBlinkChange(); blink && (!wake || *blink < *wake)) wake = blink;
+    BrowserWaitForKey(wake ? std::max(0.0, *wake - BrowserNowMs()) : -1);
+    TakeBrowserKeys();
+  }
+  return 0;
+}
+
+int WebHost::Delay(std::uint32_t ms) {
+  const double deadline = BrowserNowMs() + ms;
+  for (;;) {
+    auto wake = PresentIfDue();
+    const double now = BrowserNowMs();
+    const double left = deadline - now;
+    if (left <= kFinalStretchMs + kShortestTimerMs) {
+      while (BrowserNowMs() < deadline) {
+      }
+      return 0;
+    }
+    double until = deadline - kFinalStretchMs;
+    if (wake) until = std::min(until, *wake);
+    if (auto blink = NextBlinkChange()) until = std::min(until, *blink);
+    BrowserSleep(std::max(kShortestTimerMs, std::floor(until - now)));
+  }
+}
+
+LocalTime WebHost::Now() {
+  if (clockStart_) {
+    const std::int64_t ms = ElapsedUs() / 1000;
+    std::time_t t = *clockStart_ + static_cast<std::time_t>(ms / 1000);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_wday,
+            tm.tm_hour,        tm.tm_min,     tm.tm_sec,  static_cast<int>(ms % 1000 / 10)};
+  }
+  int f[8];
+  BrowserLocalTime(f);
+  return {f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7] / 10};
+}
+
+void WebHost::ConsoleLine(std::string_view utf8) { BrowserConsoleLine(std::string(utf8).c_str()); }
+
+// A page cannot see the processor it runs on; it says what runs the program.
+ProcessorInfo WebHost::Processor() { return {"WebAssembly", 0}; }
+
+void WebHost::Flush() { PresentIfDue(true); }
+
+std::int64_t WebHost::ElapsedUs() const { return static_cast<std::int64_t>((BrowserNowMs() - startMs_) * 1000); }
+
+std::optional<double> WebHost::NextBlinkChange() const {
+  if (!shown_.Blinks()) return std::nullopt;
+  return startMs_ + static_cast<double>(NextBlinkChangeUs(ElapsedUs())) / 1000;
+}
+
+std::optional<double> WebHost::PresentIfDue(bool now) {
+  if (!display_) return std::nullopt;
+  const auto phases = PictureToShow(shown_, *display_, ElapsedUs(), false);
+  if (!phases) return std::nullopt;
+  const double at = BrowserNowMs();
+  if (!now && shown_.any && at < lastPresentMs_ + kRefreshMs) return lastPresentMs_ + kRefreshMs;
+  Draw(*phases);
+  NoteShown(shown_, *display_, *phases);
+  lastPresentMs_ = at;
+  return std::nullopt;
+}
+
+void WebHost::Draw(BlinkPhases phases) {
+  RenderPicture(*display_, phases.chars, phases.cursor, picture_);
+  const int width = picture_.width, height = picture_.height;
+  const auto rowBytes = static_cast<std::size_t>(width);
+  // Only the rows that differ from the picture shown are sent: a replay
+  // adds a few pixels a frame to a screen that stays.
+  const bool whole = !shown_.any || width != shownPicture_.width || height != shownPicture_.height ||
+                     std::memcmp(picture_.palette.data(), shownPicture_.palette.data(), sizeof picture_.palette) != 0;
+  int top = 0, bottom = height - 1;
+  if (!whole) {
+    auto same = [&](int y) {
+      return std::memcmp(picture_.index.data() + y * rowBytes, shownPicture_.index.data() + y * rowBytes, rowBytes) == 0;
+    };
+    while (top < height && same(top)) ++top;
+    while (bottom >= top && same(bottom)) --bottom;
+  }
+  if (top <= bottom) {
+    rgba_.resize(rowBytes * height * 4);
+    for (int y = top; y <= bottom; ++y) {
+      const std::uint8_t* source = picture_.index.data() + y * rowBytes;
+      std::uint8_t* out = rgba_.data() + y * rowBytes * 4;
+      for (int x = 0; x < width; ++x, out += 4) {
+        const Rgb8& c = picture_.palette[source[x] & 15];
+        out[0] = c.r;
+        out[1] = c.g;
+        out[2] = c.b;
+        out[3] = 255;
+      }
+    }
+    BrowserShowPicture(rgba_.data(), width, height, top, bottom - top + 1);
+  }
+  std::swap(picture_, shownPicture_);
+}

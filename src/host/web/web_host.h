@@ -1,0 +1,50 @@
+// The workstation in a web page: the emulated display drawn on a canvas
+// through the same picture code as the window, keys from the page through
+// the shared key table, the browser's clock. The program's blocking waits
+// become yields to the browser.
+#pragma once
+#include <cstdint>
+#include <ctime>
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "host/common/blink.h"
+#include "host/common/picture.h"
+#include "platform/host_port.h"
+
+class WebHost : public HostPort {
+ public:
+  // clockStart: civil seconds the clock starts at; none: the local time.
+  explicit WebHost(std::optional<std::time_t> clockStart);
+
+  void Present(const Display& display) override;
+  std::optional<KeyEvent> PollKey() override;
+  int WaitForKey() override;
+  int Delay(std::uint32_t ms) override;
+  LocalTime Now() override;
+  void ConsoleLine(std::string_view utf8) override;
+  ProcessorInfo Processor() override;
+
+  // Shows the last picture now, whatever the refresh.
+  void Flush();
+
+ private:
+  void TakeBrowserKeys();
+  // Shows the picture if it changed and a refresh is due; returns when the
+  // next one will be due (page milliseconds), if a change is waiting.
+  std::optional<double> PresentIfDue(bool now = false);
+  // When the blink next changes what is shown, if anything blinks.
+  std::optional<double> NextBlinkChange() const;
+  std::int64_t ElapsedUs() const;
+  void Draw(BlinkPhases phases);
+
+  std::optional<std::time_t> clockStart_;
+  double startMs_;
+  const Display* display_ = nullptr;
+  std::deque<KeyEvent> keys_;
+  Picture picture_, shownPicture_;
+  std::vector<std::uint8_t> rgba_;
+  ShownPicture shown_;
+  double lastPresentMs_ = 0;
+};

@@ -1,0 +1,207 @@
+// The web front-end in headless Chromium: keys typed as real key events,
+// and what the canvas shows must be, pixel for pixel, what velmor-headless
+// draws for the same keys over the same files, through a whole analysis;
+// its report downloads byte for byte. Also: Cyrillic typed on the Russian
+// layout, cardiograms added by the file button and by drag and drop, and
+// every file that lands in the program's directory offered for download.
+//   node web_test.cjs PAGE-DIR VELMOR-HEADLESS SAMPLES-DIR NODE-MODULES WORK-DIR
+"use strict";
+const fs = require("node:fs");
+const path = require("node:path");
+const { execFileSync, spawnSync } = require("node:child_process");
+const { launch, serve, typeKeys, openPage } = require("./browser.cjs");
+
+const [pageDir, headless, samplesDir, modulesDir, work] = process.argv.slice(2);
+const clock = "1998-03-05 09:58:00";
+let failures = 0;
+let passes = 0;
+
+function check(ok, what) {
+  if (ok) {
+    ++passes;
+    console.log(`web_test: ok: ${what}`);
+  } else {
+    ++failures;
+    console.log(`web_test: FAILED: ${what}`);
+  }
+}
+
+// A drive C: as the page has it: C:\SAMPLES with the samples (and extra
+// files), C:\VELMOR the program's own directory.
+function makeDrive(name, extra = {}) {
+  const c = path.join(work, name);
+  fs.rmSync(c, { recursive: true, force: true });
+  fs.mkdirSync(path.join(c, "SAMPLES"), { recursive: true });
+  fs.mkdirSync(path.join(c, "VELMOR"));
+  for (const f of fs.readdirSync(samplesDir).filter((f) => f.endsWith(".CAR")))
+    fs.copyFileSync(path.join(samplesDir, f), path.join(c, "SAMPLES", f));
+  for (const [f, data] of Object.entries(extra)) fs.writeFileSync(path.join(c, "SAMPLES", f), data);
+  return c;
+}
+
+// velmor-headless's picture after the keys, as a PNG file's bytes.
+function headlessPicture(drive, keys) {
+  const snaps = path.join(work, "snaps");
+  fs.rmSync(snaps, { recursive: true, force: true });
+  fs.mkdirSync(snaps);
+  spawnSync(headless, ["--drive", `C=${drive}`, "--home", `${drive}/VELMOR`, "--cwd", `${drive}/SAMPLES`,
+    "--clock", clock, "--snap-dir", snaps, "--keys", `${keys}{snap expected}`], { stdio: "ignore" });
+  const png = path.join(snaps, "expected.png");
+  if (!fs.existsSync(png)) throw new Error(`velmor-headless made no picture for ${keys}`);
+  return fs.readFileSync(png);
+}
+
+// Waits up to 10 s (a loaded machine) for the canvas to show the picture (blinking parts are
+// caught in the phase the headless picture shows); the pixels that differ.
+async function canvasDiffers(page, png) {
+  return page.evaluate(async (base64) => {
+    const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+    const bitmap = await createImageBitmap(new Blob([bytes], { type: "image/png" }),
+      { colorSpaceConversion: "none", premultiplyAlpha: "none" });
+    const scratch = new OffscreenCanvas(bitmap.width, bitmap.height).getContext("2d");
+    scratch.drawImage(bitmap, 0, 0);
+    const want = scratch.getImageData(0, 0, bitmap.width, bitmap.height).data;
+    const canvas = window.velmor.canvas;
+    let differ = -1;
+    for (let tries = 0; tries < 200; ++tries) {
+      if (canvas.width === bitmap.width && canvas.height === bitmap.height) {
+        const got = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+        differ = 0;
+        for (let i = 0; i < got.length; i += 4)
+          if (got[i] !== want[i] || got[i + 1] !== want[i + 1] || got[i + 2] !== want[i + 2]) ++differ;
+        if (differ === 0) return 0;
+      }
+      await new Promise((r) => setTimeout(r, 50));
+    }
+    return differ < 0 ? `a ${canvas.width} x ${canvas.height} canvas, not ${bitmap.width} x ${bitmap.height}` : differ;
+  }, png.toString("base64"));
+}
+
+async function expectPicture(page, drive, keys, what) {
+  const differ = await canvasDiffers(page, headlessPicture(drive, keys));
+  check(differ === 0, `${what} matches velmor-headless${differ === 0 ? "" : ` (${differ} pixels differ)`}`);
+}
+
+const query = `?clock=${clock.replace(" ", "T")}`;
+const toSample = `${"{Right}".repeat(7)}{Enter}`;  // NORM75.CAR, the eighth entry in C:\SAMPLES
+const toForm = `{Down}{Enter}${toSample}`;
+const typed = "Жёлтый №5 ab{Left}{Bksp}{Home}{Del}";
+const reportName = "1234_98.inf";
+
+// The demo's analysis (scripts/analysis_keys.sh) cut at its snapshots:
+// [keys, screen] pairs. Its chooser holds only the sample; here the way
+// leads past the others.
+function analysisParts() {
+  const script = execFileSync("bash", [path.join(__dirname, "../../scripts/analysis_keys.sh"), "snaps"]).toString().trim();
+  const parts = [];
+  const snap = /\{snap ([^}]*)\}/g;
+  let from = 0;
+  for (let m; (m = snap.exec(script));) {
+    parts.push([script.slice(from, m.index), m[1]]);
+    from = snap.lastIndex;
+  }
+  parts.push([script.slice(from), null]);
+  const chooser = parts.findIndex(([, name]) => name === "chooser");
+  parts[chooser + 1][0] = parts[chooser + 1][0].replace(/^\{Right\}\{Enter\}/, toSample);
+  return parts;
+}
+
+async function allowDownloads(page) {
+  const dir = path.join(work, "downloads");
+  fs.rmSync(dir, { recursive: true, force: true });
+  fs.mkdirSync(dir);
+  const cdp = await page.createCDPSession();
+  await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: dir });
+  return dir;
+}
+
+// Waits for the page to offer the file, downloads it by its link and
+// compares the bytes.
+async function downloaded(page, dir, name, want) {
+  const link = `#download-list a[download='${name}']`;
+  await page.waitForSelector(link, { timeout: 10000 });
+  await page.click(link);
+  const saved = path.join(dir, name);
+  for (let i = 0; i < 100 && !fs.existsSync(saved); ++i) await new Promise((r) => setTimeout(r, 100));
+  return fs.existsSync(saved) && fs.readFileSync(saved).equals(want);
+}
+
+async function main() {
+  fs.mkdirSync(work, { recursive: true });
+  const { server, url } = await serve(pageDir);
+  const browser = await launch(modulesDir);
+  try {
+    const drive = makeDrive("c");
+
+    // A whole analysis of NORM75.CAR, screen by screen, on one page: the
+    // keys of the demo's analysis, with the way to the sample in C:\SAMPLES.
+    let { page, errors } = await openPage(browser, url, query);
+    const downloads = await allowDownloads(page);
+    let keys = "";
+    for (const [part, name] of analysisParts()) {
+      await typeKeys(page, part);
+      keys += part;
+      if (name) await expectPicture(page, drive, keys, `the ${name} screen`);
+    }
+    // The report, downloaded from the page, is velmor-headless's byte for byte.
+    headlessPicture(drive, keys);
+    const report = fs.readFileSync(path.join(drive, "VELMOR", reportName));
+    check(await downloaded(page, downloads, reportName, report), "the report downloads byte for byte as written");
+    await page.waitForFunction(() => window.velmor.ended !== null, { timeout: 10000 });
+    check(await page.evaluate(() => window.velmor.ended) === 0, "the run ends with code 0 after Esc at the main menu");
+    check(/Нормальное завершение/.test(await page.$eval("#console", (e) => e.textContent)),
+      "the termination line is on the page");
+    check(errors.length === 0, `no errors on the page ${errors.join("; ")}`);
+    await page.close();
+
+    // Typed text in the form: Cyrillic from the Russian layout, editing keys.
+    ({ page, errors } = await openPage(browser, url, query));
+    await typeKeys(page, toForm + typed);
+    await expectPicture(page, drive, toForm + typed, "Cyrillic and editing keys in the patient form");
+    await page.close();
+
+    // Cardiograms from the user's computer: one by the file button, one
+    // dropped on the page; the chooser lists both in C:\SAMPLES.
+    const norm = fs.readFileSync(path.join(samplesDir, "NORM75.CAR"));
+    const upload = path.join(work, "My heart.car");
+    fs.writeFileSync(upload, norm);
+    ({ page, errors } = await openPage(browser, url, query));
+    await page.waitForFunction(() => window.velmor.ready);
+    const input = await page.$("#add-files");
+    await input.uploadFile(upload);
+    await page.waitForFunction(() => /добавлен/.test(document.getElementById("status").textContent));
+    await page.evaluate(async (base64) => {
+      const data = new DataTransfer();
+      data.items.add(new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], "DROPPED.CAR"));
+      data.items.add(new File(["not a cardiogram"], "notes.txt"));
+      const drop = new DragEvent("drop", { dataTransfer: data, bubbles: true, cancelable: true });
+      document.getElementById("screen").dispatchEvent(drop);
+      while (!/DROPPED/.test(document.getElementById("status").textContent)) await new Promise((r) => setTimeout(r, 20));
+    }, norm.toString("base64"));
+    check(/notes\.txt: не файл \.car/.test(await page.$eval("#status", (e) => e.textContent)),
+      "a dropped file that is no .car is refused and said so");
+    await typeKeys(page, "{Down}{Enter}");
+    const added = makeDrive("c-added", { "My heart.car": norm, "DROPPED.CAR": norm });
+    await expectPicture(page, added, "{Down}{Enter}", "the chooser with the cardiograms added");
+    await page.close();
+
+    // Whatever lands in C:\VELMOR (a printer's spool file and its picture
+    // too) is offered at once.
+    ({ page, errors } = await openPage(browser, url, query));
+    const spool = Buffer.from([...Array(300).keys()].map((i) => (i * 7) & 255));
+    await page.evaluate((bytes) => window.Module.FS.writeFile("/C/VELMOR/LPT1.PRN", new Uint8Array(bytes)), [...spool]);
+    check(await downloaded(page, await allowDownloads(page), "LPT1.PRN", spool),
+      "any file in C:\\VELMOR downloads byte for byte");
+    await page.close();
+  } finally {
+    await browser.close();
+    server.close();
+  }
+  console.log(`${passes} passed, ${failures} failed`);
+  process.exit(failures === 0 ? 0 : 1);
+}
+
+main().catch((e) => {
+  console.log(`web_test: FAILED: ${e.stack || e}`);
+  process.exit(1);
+});
