@@ -1,9 +1,9 @@
 // The web front-end in headless Chromium: keys typed as real key events,
 // and what the canvas shows must be, pixel for pixel, what velmor-headless
 // draws for the same keys over the same files, through a whole analysis;
-// its report downloads byte for byte. Also: Cyrillic typed on the Russian
-// layout, cardiograms added by the file button and by drag and drop, and
-// every file that lands in the program's directory offered for download.
+// its report and printout download as velmor-headless writes them. Also:
+// Cyrillic typed on the Russian layout, and cardiograms added by the file
+// button and by drag and drop.
 //   node web_test.cjs PAGE-DIR VELMOR-HEADLESS SAMPLES-DIR NODE-MODULES WORK-DIR
 "use strict";
 const fs = require("node:fs");
@@ -103,6 +103,8 @@ function analysisParts() {
   parts.push([script.slice(from), null]);
   const chooser = parts.findIndex(([, name]) => name === "chooser");
   parts[chooser + 1][0] = parts[chooser + 1][0].replace(/^\{Right\}\{Enter\}/, toSample);
+  // On the results screen F10 prints it before Enter writes the report.
+  parts[parts.length - 1][0] = `{F10}${parts[parts.length - 1][0]}`;
   return parts;
 }
 
@@ -123,7 +125,23 @@ async function downloaded(page, dir, name, want) {
   await page.click(link);
   const saved = path.join(dir, name);
   for (let i = 0; i < 100 && !fs.existsSync(saved); ++i) await new Promise((r) => setTimeout(r, 100));
-  return fs.existsSync(saved) && fs.readFileSync(saved).equals(want);
+  return fs.existsSync(saved) && (!want || fs.readFileSync(saved).equals(want));
+}
+
+// Whether two PNG files show the same pixels, decoded by the browser.
+async function samePixels(page, a, b) {
+  return page.evaluate(async (a64, b64) => {
+    const pixels = async (base64) => {
+      const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+      const bitmap = await createImageBitmap(new Blob([bytes], { type: "image/png" }),
+        { colorSpaceConversion: "none", premultiplyAlpha: "none" });
+      const context = new OffscreenCanvas(bitmap.width, bitmap.height).getContext("2d");
+      context.drawImage(bitmap, 0, 0);
+      return [bitmap.width, bitmap.height, context.getImageData(0, 0, bitmap.width, bitmap.height).data];
+    };
+    const [[aw, ah, ap], [bw, bh, bp]] = [await pixels(a64), await pixels(b64)];
+    return aw === bw && ah === bh && ap.every((v, i) => v === bp[i]);
+  }, a.toString("base64"), b.toString("base64"));
 }
 
 async function main() {
@@ -147,6 +165,14 @@ async function main() {
     headlessPicture(drive, keys);
     const report = fs.readFileSync(path.join(drive, "VELMOR", reportName));
     check(await downloaded(page, downloads, reportName, report), "the report downloads byte for byte as written");
+    // So does the printer's spool file; the printout's picture shows what
+    // velmor-headless's shows.
+    const spool = fs.readFileSync(path.join(drive, "VELMOR", "printer.prn"));
+    check(await downloaded(page, downloads, "printer.prn", spool), "the printer's spool file downloads byte for byte");
+    const printout = fs.readFileSync(path.join(drive, "VELMOR", "printer-0001.png"));
+    check(await downloaded(page, downloads, "printer-0001.png") &&
+      await samePixels(page, fs.readFileSync(path.join(downloads, "printer-0001.png")), printout),
+      "the printout's picture downloads with velmor-headless's pixels");
     await page.waitForFunction(() => window.velmor.ended !== null, { timeout: 10000 });
     check(await page.evaluate(() => window.velmor.ended) === 0, "the run ends with code 0 after Esc at the main menu");
     check(/Нормальное завершение/.test(await page.$eval("#console", (e) => e.textContent)),
@@ -185,14 +211,6 @@ async function main() {
     await expectPicture(page, added, "{Down}{Enter}", "the chooser with the cardiograms added");
     await page.close();
 
-    // Whatever lands in C:\VELMOR (a printer's spool file and its picture
-    // too) is offered at once.
-    ({ page, errors } = await openPage(browser, url, query));
-    const spool = Buffer.from([...Array(300).keys()].map((i) => (i * 7) & 255));
-    await page.evaluate((bytes) => window.Module.FS.writeFile("/C/VELMOR/LPT1.PRN", new Uint8Array(bytes)), [...spool]);
-    check(await downloaded(page, await allowDownloads(page), "LPT1.PRN", spool),
-      "any file in C:\\VELMOR downloads byte for byte");
-    await page.close();
   } finally {
     await browser.close();
     server.close();

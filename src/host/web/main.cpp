@@ -5,15 +5,46 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "host/common/civil_time.h"
+#include "host/common/file_printer.h"
 #include "host/common/host_options.h"
 #include "host/common/posix_files.h"
 #include "host/web/browser_calls.h"
 #include "host/web/web_host.h"
 #include "platform/pc.h"
 #include "shell/main_loop.h"
+
+namespace {
+
+// The whole run; what it made is gone when it returns, its last printout's
+// picture kept.
+int Run(std::optional<std::time_t> clockStart) {
+  for (const char* dir : {"/C", "/C/SAMPLES", "/C/VELMOR"}) mkdir(dir, 0777);
+  HostOptions options;
+  options.drives = {{'C', "/C"}};
+  options.home = "/C/VELMOR";
+  options.cwd = "/C/SAMPLES";
+
+  WebHost host(clockStart);
+  PosixFiles files;
+  // The printer's spool file and the pictures of its printouts land in the
+  // program's own directory, where the page offers them.
+  std::unique_ptr<FilePrinter> printer = MakeHostPrinter(options);
+  Pc pc({host, &files, printer.get()});
+  if (std::string fault = MountHostDrives(pc, options); !fault.empty()) {
+    BrowserConsoleLine(("velmor: " + fault).c_str());
+    return 1;
+  }
+  const int code = RunWorkstation(pc);
+  PresentIfChanged(pc);
+  host.Flush();
+  return code;
+}
+
+}  // namespace
 
 int main() {
   char clock[64];
@@ -23,24 +54,7 @@ int main() {
     clockStart = t;
   else if (clock[0])
     BrowserConsoleLine(("velmor: clock wants YYYY-MM-DDTHH:MM:SS, not \"" + std::string(clock) + "\"; the local time is used").c_str());
-
-  for (const char* dir : {"/C", "/C/SAMPLES", "/C/VELMOR"}) mkdir(dir, 0777);
-  HostOptions options;
-  options.drives = {{'C', "/C"}};
-  options.home = "/C/VELMOR";
-  options.cwd = "/C/SAMPLES";
-
-  WebHost host(clockStart);
-  PosixFiles files;
-  Pc pc({host, &files});
-  int code = 1;
-  if (std::string fault = MountHostDrives(pc, options); !fault.empty()) {
-    BrowserConsoleLine(("velmor: " + fault).c_str());
-  } else {
-    code = RunWorkstation(pc);
-    PresentIfChanged(pc);
-    host.Flush();
-  }
+  const int code = Run(clockStart);
   BrowserProgramEnded(code);
   return code;
 }

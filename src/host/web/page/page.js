@@ -33,12 +33,40 @@
       document.getElementById("console").textContent += line + "\n";
       console.log(line);
     },
+    // A PNG file with its pixels' size on paper: a pHYs chunk in pixels per
+    // metre, put right after the header chunk.
+    withResolution(png, dpiX, dpiY) {
+      const perMetre = (dpi) => Math.round((dpi * 10000) / 254);
+      const chunk = new Uint8Array(21);
+      const view = new DataView(chunk.buffer);
+      view.setUint32(0, 9);
+      chunk.set([0x70, 0x48, 0x59, 0x73], 4);  // "pHYs"
+      view.setUint32(8, perMetre(dpiX));
+      view.setUint32(12, perMetre(dpiY));
+      chunk[16] = 1;  // the unit is the metre
+      view.setUint32(17, crc32(chunk.subarray(4, 17)));
+      const headerEnd = 8 + 25;  // the signature, then IHDR's 13 bytes in their chunk
+      const out = new Uint8Array(png.length + chunk.length);
+      out.set(png.subarray(0, headerEnd));
+      out.set(chunk, headerEnd);
+      out.set(png.subarray(headerEnd), headerEnd + chunk.length);
+      return out;
+    },
     programEnded(code) {
       this.ended = code;
       status.textContent = `Работа завершена (код ${code}). Обновите страницу, чтобы начать заново.`;
     },
   };
   window.velmor = velmor;
+
+  function crc32(bytes) {
+    let crc = ~0;
+    for (const b of bytes) {
+      crc ^= b;
+      for (let k = 0; k < 8; ++k) crc = (crc >>> 1) ^ (0xedb88320 & -(crc & 1));
+    }
+    return ~crc >>> 0;
+  }
 
   window.Module = {
     velmor,
