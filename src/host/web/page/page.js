@@ -72,6 +72,12 @@
     velmor,
     print: (line) => console.log(line),
     printErr: (line) => console.warn(line),
+    // The program could not be loaded or stopped by a fault of its own (a
+    // page opened from a file, not served, cannot load it).
+    onAbort(what) {
+      velmor.ended = -1;
+      status.textContent = `Программа остановлена: ${what}`;
+    },
     onRuntimeInitialized() {
       velmor.ready = true;
       fileInput.disabled = false;
@@ -98,13 +104,13 @@
   document.addEventListener("keydown", (e) => {
     // Keys on the page's own controls stay theirs.
     if (e.target instanceof Element && e.target.closest("#panel")) return;
-    if (e.isComposing || modifierKeys.has(e.key) || e.key === "F11" || e.key === "F12") return;
+    // After the run, and for the browser's own keys, the browser has them.
+    if (velmor.ended !== null || e.isComposing || modifierKeys.has(e.key) || e.key === "F11" || e.key === "F12") return;
     e.preventDefault();
     if (e.key === "Enter" && e.altKey) {
       if (!e.repeat) fullScreen();
       return;
     }
-    if (velmor.ended !== null) return;
     velmor.keys.push({ code: e.code, key: e.key, ctrl: e.ctrlKey, alt: e.altKey, meta: e.metaKey });
     if (velmor.wake) velmor.wake();
   });
