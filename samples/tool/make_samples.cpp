@@ -34,6 +34,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/cardiogram_writer.h"
 #include "platform/cp866.h"
 
 namespace {
@@ -59,22 +60,15 @@ struct Header {
   std::string_view date, time, name, sex, age, record, doctor;  // code page 866
 };
 
-std::string Record(std::string_view text, std::size_t size) {
-  std::string r(size, '\0');
-  std::size_t n = std::min(text.size(), size - 1);
-  r[0] = static_cast<char>(n);
-  r.replace(1, n, text.substr(0, n));
-  return r;
-}
-
 bool WriteCar(const std::string& path, const Header& h, const std::vector<int>& trace, int scale) {
-  std::string out;
-  for (auto field : {h.date, h.time, h.name, h.sex, h.age, h.record, h.doctor}) out += Record(field, 31);
-  for (int v : trace) out += Record(std::to_string(v), 4);
-  out += Record(std::to_string(scale), 4);
-  std::ofstream f(path, std::ios::binary);
-  f << out;
-  return static_cast<bool>(f);
+  SampleTrace t;
+  for (std::size_t i = 0; i < trace.size() && i < 296; ++i) t.s[i + 1] = static_cast<std::int16_t>(trace[i]);
+  t.s[297] = static_cast<std::int16_t>(scale);
+  std::string error;
+  bool ok = WriteCardiogram(path, MakePatientHeader(h.date, h.time, h.name, h.sex, h.age, h.record, h.doctor), t,
+                            true, error);
+  if (!ok) std::cerr << "make_samples: " << error << "\n";
+  return ok;
 }
 
 int ToSample(double millivolts, double scale) {

@@ -1,0 +1,48 @@
+// What the importer needs of any ECG record, whatever file it came from: its
+// signals, the facts about the patient and the examination it holds, and a
+// way to read a stretch of one signal in millivolts.
+#pragma once
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+struct EcgSignal {
+  std::string label;    // as the record names it
+  double rate = 0;      // samples per second
+  long long length = 0; // samples in the record
+  std::string unit;     // of its physical values, e.g. "mV" or "uV"
+};
+
+// A civil date and time, without a time zone.
+struct CivilTime {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0;
+  double second = 0;
+};
+
+// Header texts the record offers as defaults, in UTF-8; empty where it has none.
+struct RecordFacts {
+  std::string name, sex, age, recordNumber, doctor;
+  std::optional<CivilTime> start;  // when the record began
+  bool startHasDate = false;       // false: only the time of day is known
+};
+
+// Reads samples [first, first + out.size()) of one signal into out, in
+// millivolts; false with a reason when the record cannot give them.
+using SignalReader = std::function<bool(int signal, long long first, std::span<double> out, std::string& error)>;
+
+struct EcgRecord {
+  std::string name;  // the record's own name, e.g. a WFDB record or a file stem
+  std::vector<EcgSignal> signals;
+  RecordFacts facts;
+  SignalReader read;
+};
+
+// The signal chosen by name or by number from 1; with an empty choice the
+// first lead it recognises: II, then MLII, then the first signal. -1 when
+// nothing matches.
+int ChooseSignal(const EcgRecord& record, const std::string& choice);
+// The factor that turns a unit of voltage ("mV", "uV", "µV", "V", "nV") into
+// millivolts; 0 for a unit that is not a voltage. No unit is taken as "mV".
+double MillivoltsPer(std::string_view unit);

@@ -1,0 +1,124 @@
+// EDF and EDF+ (and their 24-bit kin BDF and BDF+) through EDFlib.
+#include <edflib.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <memory>
+
+#include "formats/record_files.h"
+
+namespace {
+std::string Trimmed(const char* s) {
+  std::string t(s);
+  while (!t.empty() && t.back() == ' ') t.pop_back();
+  std::size_t i = 0;
+  while (i < t.size() && t[i] == ' ') ++i;
+  return t.substr(i);
+}
+
+std::string OpenFault(int code) {
+  switch (code) {
+    case EDFLIB_MALLOC_ERROR: return "out of memory";
+    case EDFLIB_NO_SUCH_FILE_OR_DIRECTORY: return "no such file";
+    case EDFLIB_FILE_CONTAINS_FORMAT_ERRORS: return "not a valid EDF file (its header or size is wrong)";
+    case EDFLIB_MAXFILES_REACHED: return "too many open EDF files";
+    case EDFLIB_FILE_READ_ERROR: return "read error";
+    case EDFLIB_FILE_ALREADY_OPENED: return "already open";
+    case EDFLIB_FILE_IS_DISCONTINUOUS: return "a discontinuous EDF+D file; only continuous files can be imported";
+    default: return "cannot be read as EDF (EDFlib error " + std::to_string(code) + ")";
+  }
+}
+
+// Whole years from the birth date to the start of the recording.
+std::string AgeAt(const edf_hdr_struct& h) {
+  if (h.birthdate_year <= 0 || h.startdate_year <= 0) return {};
+  int age = h.startdate_year - h.birthdate_year;
+  if (h.startdate_month < h.birthdate_month ||
+      (h.startdate_month == h.birthdate_month && h.startdate_day < h.birthdate_day))
+    --age;
+  return age >= 0 && age < 150 ? std::to_string(age) : std::string();
+}
+
+std::string FileStem(const std::string& path) {
+  std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+  auto dot = name.rfind('.');
+  return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+}  // namespace
+
+bool LooksLikeEdf(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char head[8] = {};
+  ssize_t n = read(fd, head, sizeof head);
+  close(fd);
+  return n == 8 && (std::memcmp(head, "0       ", 8) == 0 || std::memcmp(head, "\xff" "BIOSEMI", 8) == 0);
+}
+
+bool OpenEdfRecord(const std::string& path, EcgRecord& record, std::string& error) {
+  // The header record is large (a slot for every possible signal); it lives
+  // only while the file is opened.
+  auto h = std::make_unique<edf_hdr_struct>();
+  if (edfopen_file_readonly(path.c_str(), h.get(), EDFLIB_READ_ANNOTATIONS) < 0)
+    return error = path + ": " + OpenFault(h->filetype), false;
+  auto handle = std::shared_ptr<int>(new int(h->handle), [](int* p) {
+    edfclose_file(*p);
+    delete p;
+  });
+  if (h->edfsignals <= 0) return error = path + ": the file holds annotations only, no signal", false;
+  if (h->datarecord_duration <= 0) return error = path + ": its data records have no duration", false;
+
+  record = EcgRecord{};
+  record.name = FileStem(path);
+  const double recordSeconds = static_cast<double>(h->datarecord_duration) / EDFLIB_TIME_DIMENSION;
+  for (int i = 0; i < h->edfsignals; ++i) {
+    const edf_param_struct& p = h->signalparam[i];
+    EcgSignal s;
+    s.label = Trimmed(p.label);
+    s.rate = p.smp_in_datarecord / recordSeconds;
+    s.length = p.smp_in_file;
+    s.unit = Trimmed(p.physdimension);
+    record.signals.push_back(s);
+  }
+
+  RecordFacts& f = record.facts;
+  const bool plus = h->filetype == EDFLIB_FILETYPE_EDFPLUS || h->filetype == EDFLIB_FILETYPE_BDFPLUS;
+  if (plus) {
+    f.name = Trimmed(h->patient_name);
+    std::string g = Trimmed(h->gender);
+    f.sex = g == "Male" ? "M" : g == "Female" ? "F" : g;
+    f.age = AgeAt(*h);
+    f.recordNumber = Trimmed(h->patientcode);
+  } else {
+    f.name = Trimmed(h->patient);
+  }
+  CivilTime start;
+  start.year = h->startdate_year;
+  start.month = h->startdate_month;
+  start.day = h->startdate_day;
+  start.hour = h->starttime_hour;
+  start.minute = h->starttime_minute;
+  start.second = h->starttime_second + static_cast<double>(h->starttime_subsecond) / EDFLIB_TIME_DIMENSION;
+  f.start = start;
+  f.startHasDate = true;
+
+  std::vector<double> toMillivolts;
+  for (const EcgSignal& s : record.signals) toMillivolts.push_back(MillivoltsPer(s.unit));
+  record.read = [handle, toMillivolts, signals = record.signals](int signal, long long first, std::span<double> out,
+                                                                  std::string& err) {
+    if (first < 0 || first + static_cast<long long>(out.size()) > signals[static_cast<std::size_t>(signal)].length)
+      return err = "samples past the end of the record", false;
+    if (edfseek(*handle, signal, first, EDFSEEK_SET) != first) return err = "cannot seek in the EDF file", false;
+    std::size_t done = 0;
+    while (done < out.size()) {
+      int want = static_cast<int>(std::min<std::size_t>(out.size() - done, 1 << 20));
+      int got = edfread_physical_samples(*handle, signal, want, out.data() + done);
+      if (got <= 0) return err = "the EDF file ends or cannot be read at sample " + std::to_string(first + static_cast<long long>(done)), false;
+      done += static_cast<std::size_t>(got);
+    }
+    for (double& v : out) v *= toMillivolts[static_cast<std::size_t>(signal)];
+    return true;
+  };
+  return true;
+}

@@ -1,0 +1,17 @@
+// Opening the records the importer reads, each kind by its own reader.
+#pragma once
+#include <string>
+
+#include "formats/ecg_record.h"
+
+// A WFDB record, given as its ".hea" file or as its path without extension.
+bool OpenWfdbRecord(const std::string& path, EcgRecord& record, std::string& error);
+// An EDF or EDF+ file (BDF and BDF+ too), read through EDFlib.
+bool OpenEdfRecord(const std::string& path, EcgRecord& record, std::string& error);
+// A plain text column: one value in millivolts a line; blank lines and lines
+// that begin with "#" are skipped.
+bool OpenTextColumn(const std::string& path, double rate, EcgRecord& record, std::string& error);
+// Whether path (or path + ".hea") is a WFDB header, and whether a file begins
+// as an EDF or BDF header does.
+bool LooksLikeWfdb(const std::string& path);
+bool LooksLikeEdf(const std::string& path);

@@ -1,0 +1,45 @@
+// A plain text column of values in millivolts.
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "formats/record_files.h"
+
+bool OpenTextColumn(const std::string& path, double rate, EcgRecord& record, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return error = path + ": no such file", false;
+  auto values = std::make_shared<std::vector<float>>();
+  std::string line;
+  long long lineNo = 0;
+  while (std::getline(in, line)) {
+    ++lineNo;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::size_t i = line.find_first_not_of(" \t");
+    if (i == std::string::npos || line[i] == '#') continue;
+    const char* start = line.c_str() + i;
+    char* end = nullptr;
+    errno = 0;
+    double v = std::strtod(start, &end);
+    while (*end == ' ' || *end == '\t') ++end;
+    if (end == start || *end != '\0' || errno == ERANGE || !std::isfinite(v) || std::fabs(v) > 1e6)
+      return error = path + ": line " + std::to_string(lineNo) + " is not a number", false;
+    values->push_back(static_cast<float>(v));
+  }
+  if (in.bad()) return error = path + ": read error", false;
+  if (values->empty()) return error = path + ": no values", false;
+
+  record = EcgRecord{};
+  std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+  record.name = name.substr(0, name.rfind('.') == 0 ? name.size() : name.rfind('.'));
+  record.signals.push_back({"text", rate, static_cast<long long>(values->size()), "mV"});
+  record.read = [values](int, long long first, std::span<double> out, std::string& err) {
+    if (first < 0 || first + static_cast<long long>(out.size()) > static_cast<long long>(values->size()))
+      return err = "samples past the end of the record", false;
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = (*values)[static_cast<std::size_t>(first) + i];
+    return true;
+  };
+  return true;
+}

@@ -1,0 +1,278 @@
+#include "formats/wfdb_header.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+constexpr int kFormats[] = {16, 24, 32, 61, 80, 160, 212};
+
+std::vector<std::string_view> Words(std::string_view line) {
+  std::vector<std::string_view> out;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+    std::size_t j = i;
+    while (j < line.size() && !std::isspace(static_cast<unsigned char>(line[j]))) ++j;
+    if (j > i) out.push_back(line.substr(i, j - i));
+    i = j;
+  }
+  return out;
+}
+
+// Where word k of the line starts, for the description that runs to its end.
+std::size_t WordStart(std::string_view line, std::size_t k) {
+  std::size_t i = 0;
+  for (std::size_t w = 0;; ++w) {
+    while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+    if (w == k || i >= line.size()) return i;
+    while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+  }
+}
+
+template <typename T>
+bool Whole(std::string_view s, T& out) {
+  if (s.empty()) return false;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && p == s.data() + s.size();
+}
+
+// A decimal number with an optional sign, point and exponent, and nothing else.
+bool Decimal(std::string_view s, double& out) {
+  if (s.empty() || s.size() > 40) return false;
+  std::string z(s);
+  char* end = nullptr;
+  out = std::strtod(z.c_str(), &end);
+  if (end != z.c_str() + z.size() || !std::isfinite(out)) return false;
+  for (char c : z)
+    if (!std::isdigit(static_cast<unsigned char>(c)) && c != '.' && c != '-' && c != '+' && c != 'e' && c != 'E')
+      return false;
+  return true;
+}
+
+bool TakeUntil(std::string_view& s, char stop, std::string_view& head) {
+  auto k = s.find(stop);
+  head = s.substr(0, k);
+  s = k == std::string_view::npos ? std::string_view() : s.substr(k + 1);
+  return k != std::string_view::npos;
+}
+
+// "hh:mm:ss[.sss]", "mm:ss" or "ss".
+bool BaseTime(std::string_view s, CivilTime& t) {
+  std::vector<std::string_view> parts;
+  std::string_view rest = s, part;
+  bool more = true;
+  while (more) {
+    more = TakeUntil(rest, ':', part);
+    parts.push_back(part);
+  }
+  if (parts.size() > 3) return false;
+  double sec = 0;
+  if (!Decimal(parts.back(), sec) || sec < 0 || sec >= 60) return false;
+  int hm[2] = {0, 0};
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i)
+    if (!Whole(parts[i], hm[2 - (parts.size() - 1) + i]) || hm[2 - (parts.size() - 1) + i] < 0) return false;
+  if (hm[0] > 23 || hm[1] > 59) return false;
+  t.hour = hm[0];
+  t.minute = hm[1];
+  t.second = sec;
+  return true;
+}
+
+// "dd/mm/yyyy".
+bool BaseDate(std::string_view s, CivilTime& t) {
+  std::string_view rest = s, d, m;
+  if (!TakeUntil(rest, '/', d) || !TakeUntil(rest, '/', m)) return false;
+  if (!Whole(d, t.day) || !Whole(m, t.month) || !Whole(rest, t.year)) return false;
+  return t.day >= 1 && t.day <= 31 && t.month >= 1 && t.month <= 12 && t.year >= 1 && t.year <= 9999;
+}
+
+bool RecordLine(std::string_view line, WfdbHeader& h, std::string& error) {
+  auto w = Words(line);
+  if (w.size() < 2) return error = "the record line needs a name and a number of signals", false;
+  if (w[0].find('/') != std::string_view::npos)
+    return error = "multi-segment records are not supported; give one of its segments", false;
+  h.record = std::string(w[0]);
+  int nsig = 0;
+  if (!Whole(w[1], nsig) || nsig < 0 || nsig > 4096) return error = "bad number of signals \"" + std::string(w[1]) + "\"", false;
+  h.signals.resize(static_cast<std::size_t>(nsig));
+  if (w.size() > 2) {
+    std::string_view f = w[2], freq;
+    TakeUntil(f, '/', freq);  // a counter frequency may follow; it is not needed
+    if (!Decimal(freq, h.frequency) || h.frequency <= 0 || h.frequency > 1e6)
+      return error = "bad sampling frequency \"" + std::string(w[2]) + "\"", false;
+  }
+  if (w.size() > 3 && (!Whole(w[3], h.frames) || h.frames < 0))
+    return error = "bad number of samples \"" + std::string(w[3]) + "\"", false;
+  if (w.size() > 4) {
+    CivilTime t;
+    if (!BaseTime(w[4], t)) return error = "bad base time \"" + std::string(w[4]) + "\"", false;
+    if (w.size() > 5) {
+      if (!BaseDate(w[5], t)) return error = "bad base date \"" + std::string(w[5]) + "\"", false;
+      h.startHasDate = true;
+    }
+    h.start = t;
+  }
+  return true;
+}
+
+bool SignalLine(std::string_view line, WfdbSignalSpec& s, std::string& error) {
+  auto w = Words(line);
+  if (w.size() < 2) return error = "a signal line needs a file name and a format", false;
+  s.file = std::string(w[0]);
+  if (s.file == "-" || s.file == "~") return error = "signals read from standard input or with no file are not supported", false;
+  if (s.file.find('/') != std::string::npos || s.file == "." || s.file == "..")
+    return error = "signal file \"" + s.file + "\" must be a plain file name beside the header", false;
+
+  // FORMAT[xSPF][:SKEW][+OFFSET]
+  std::string_view f = w[1], fmt;
+  std::size_t cut = f.find_first_of("x:+");
+  fmt = f.substr(0, cut);
+  f = cut == std::string_view::npos ? std::string_view() : f.substr(cut);
+  if (!Whole(fmt, s.format)) return error = "bad signal format \"" + std::string(w[1]) + "\"", false;
+  bool known = false;
+  for (int k : kFormats) known = known || k == s.format;
+  if (!known) return error = "signal format " + std::string(fmt) + " is not supported (16, 24, 32, 61, 80, 160 and 212 are)", false;
+  while (!f.empty()) {
+    char tag = f[0];
+    f.remove_prefix(1);
+    std::size_t end = f.find_first_of("x:+");
+    std::string_view v = f.substr(0, end);
+    f = end == std::string_view::npos ? std::string_view() : f.substr(end);
+    bool ok = tag == 'x'   ? Whole(v, s.samplesPerFrame) && s.samplesPerFrame >= 1 && s.samplesPerFrame <= 1000
+              : tag == ':' ? Whole(v, s.skew) && s.skew >= 0 && s.skew <= 1000000
+                           : Whole(v, s.byteOffset) && s.byteOffset >= 0;
+    if (!ok) return error = "bad signal format \"" + std::string(w[1]) + "\"", false;
+  }
+
+  bool haveBaseline = false;
+  if (w.size() > 2) {
+    // GAIN[(BASELINE)][/UNITS]
+    std::string_view g = w[2], gain, units;
+    bool hasUnits = TakeUntil(g, '/', gain);
+    if (hasUnits) units = g;
+    auto open = gain.find('(');
+    if (open != std::string_view::npos) {
+      if (gain.back() != ')' || !Whole(gain.substr(open + 1, gain.size() - open - 2), s.baseline))
+        return error = "bad gain \"" + std::string(w[2]) + "\"", false;
+      haveBaseline = true;
+      gain = gain.substr(0, open);
+    }
+    if (!Decimal(gain, s.gain) || s.gain < 0) return error = "bad gain \"" + std::string(w[2]) + "\"", false;
+    if (s.gain == 0) s.gain = 200;  // an uncalibrated signal: WFDB's default gain
+    if (hasUnits) {
+      if (units.empty()) return error = "bad gain \"" + std::string(w[2]) + "\"", false;
+      s.units = std::string(units);
+    }
+  }
+  int adcRes = 0;
+  if (w.size() > 3 && !Whole(w[3], adcRes)) return error = "bad ADC resolution \"" + std::string(w[3]) + "\"", false;
+  if (w.size() > 4 && !Whole(w[4], s.adcZero)) return error = "bad ADC zero \"" + std::string(w[4]) + "\"", false;
+  if (!haveBaseline) s.baseline = s.adcZero;
+  long long ignored = 0;
+  for (std::size_t k = 5; k < 8 && k < w.size(); ++k)  // initial value, checksum, block size
+    if (!Whole(w[k], ignored)) return error = "bad signal line field \"" + std::string(w[k]) + "\"", false;
+  if (w.size() > 8) {
+    std::string_view d = line.substr(WordStart(line, 8));
+    while (!d.empty() && std::isspace(static_cast<unsigned char>(d.back()))) d.remove_suffix(1);
+    s.description = std::string(d);
+  }
+  return true;
+}
+
+std::string Lower(std::string_view s) {
+  std::string out;
+  for (char c : s) out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// The value after "key:" or "key=" in a comment, up to the next blank or
+// comma; empty when the key is not there.
+std::string KeyValue(std::string_view comment, std::string_view key) {
+  std::string low = Lower(comment);
+  for (std::size_t at = low.find(key); at != std::string::npos; at = low.find(key, at + 1)) {
+    if (at > 0 && std::isalpha(static_cast<unsigned char>(low[at - 1]))) continue;
+    std::size_t i = at + key.size();
+    while (i < low.size() && low[i] == ' ') ++i;
+    if (i >= low.size() || (low[i] != ':' && low[i] != '=')) continue;
+    ++i;
+    while (i < low.size() && low[i] == ' ') ++i;
+    std::size_t j = i;
+    while (j < low.size() && low[j] != ' ' && low[j] != ',' && low[j] != ';' && low[j] != '\t') ++j;
+    return std::string(comment.substr(i, j - i));
+  }
+  return {};
+}
+}  // namespace
+
+bool ParseWfdbHeader(std::string_view text, WfdbHeader& h, std::string& error) {
+  h = WfdbHeader{};
+  bool haveRecord = false;
+  std::size_t signalsRead = 0;
+  std::size_t lineNo = 0;
+  while (!text.empty()) {
+    std::string_view line;
+    TakeUntil(text, '\n', line);
+    ++lineNo;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    std::size_t first = 0;
+    while (first < line.size() && std::isspace(static_cast<unsigned char>(line[first]))) ++first;
+    if (first == line.size()) continue;
+    if (line[first] == '#') {
+      std::string_view c = line.substr(first + 1);
+      while (!c.empty() && c.front() == ' ') c.remove_prefix(1);
+      if (haveRecord) h.comments.emplace_back(c);
+      continue;
+    }
+    bool ok = true;
+    if (!haveRecord) {
+      ok = RecordLine(line, h, error);
+      haveRecord = true;
+    } else if (signalsRead < h.signals.size()) {
+      ok = SignalLine(line, h.signals[signalsRead++], error);
+    } else {
+      // Lines after the signals that are not comments belong to later
+      // extensions of the format (info strings); they are not needed.
+      continue;
+    }
+    if (!ok) {
+      error = "line " + std::to_string(lineNo) + ": " + error;
+      return false;
+    }
+  }
+  if (!haveRecord) return error = "no record line", false;
+  if (signalsRead < h.signals.size())
+    return error = "the record line announces " + std::to_string(h.signals.size()) + " signals, the header describes " +
+                   std::to_string(signalsRead),
+           false;
+  // Signals that share a file lie next to each other and share its format.
+  for (std::size_t i = 1; i < h.signals.size(); ++i) {
+    const auto& a = h.signals[i - 1];
+    const auto& b = h.signals[i];
+    if (a.file == b.file && a.format != b.format)
+      return error = "signals " + std::to_string(i) + " and " + std::to_string(i + 1) + " share a file but not its format", false;
+    if (a.file != b.file)
+      for (std::size_t k = 0; k + 1 < i; ++k)
+        if (h.signals[k].file == b.file)
+          return error = "the signals of file " + b.file + " are not next to each other", false;
+  }
+  return true;
+}
+
+void WfdbCommentFacts(const std::vector<std::string>& comments, std::string& age, std::string& sex) {
+  for (const auto& c : comments) {
+    if (age.empty()) age = KeyValue(c, "age");
+    if (sex.empty()) sex = KeyValue(c, "sex");
+    if (sex.empty()) sex = KeyValue(c, "gender");
+  }
+  if (!age.empty() || !sex.empty() || comments.empty()) return;
+  // MIT-BIH: the first comment holds age, sex and other numbers.
+  auto w = Words(comments.front());
+  int years = 0;
+  if (w.size() >= 2 && Whole(w[0], years) && years >= 0 && years < 150 &&
+      (w[1] == "M" || w[1] == "F" || w[1] == "m" || w[1] == "f")) {
+    age = std::string(w[0]);
+    sex = std::string(w[1]);
+  }
+}

@@ -1,0 +1,145 @@
+// A WFDB record on the host's files: the header, then each signal file read
+// where it is needed, never whole.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "formats/record_files.h"
+#include "formats/wfdb_header.h"
+#include "formats/wfdb_signal.h"
+
+namespace {
+constexpr long long kMaxHeaderBytes = 1 << 20;
+
+struct Fd {
+  int fd = -1;
+  explicit Fd(int f) : fd(f) {}
+  ~Fd() {
+    if (fd >= 0) close(fd);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+};
+
+bool EndsWith(const std::string& s, std::string_view tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+std::string HeaderPath(const std::string& path) { return EndsWith(path, ".hea") ? path : path + ".hea"; }
+
+bool IsRegular(const std::string& path, long long* size = nullptr) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (size) *size = st.st_size;
+  return true;
+}
+
+bool ReadSmallFile(const std::string& path, std::string& out, std::string& error) {
+  long long size = 0;
+  if (!IsRegular(path, &size)) return error = path + ": no such file", false;
+  if (size > kMaxHeaderBytes) return error = path + ": too large for a WFDB header", false;
+  Fd f(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (f.fd < 0) return error = path + ": " + std::strerror(errno), false;
+  out.assign(static_cast<std::size_t>(size), '\0');
+  std::size_t done = 0;
+  while (done < out.size()) {
+    ssize_t n = read(f.fd, out.data() + done, out.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return error = path + ": " + std::strerror(errno), false;
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  out.resize(done);
+  return true;
+}
+}  // namespace
+
+bool LooksLikeWfdb(const std::string& path) { return IsRegular(HeaderPath(path)); }
+
+bool OpenWfdbRecord(const std::string& path, EcgRecord& record, std::string& error) {
+  const std::string headerPath = HeaderPath(path);
+  std::string text;
+  if (!ReadSmallFile(headerPath, text, error)) return false;
+  auto header = std::make_shared<WfdbHeader>();
+  if (!ParseWfdbHeader(text, *header, error)) return error = headerPath + ": " + error, false;
+  if (header->signals.empty()) return error = headerPath + ": the record has no signals", false;
+  const auto slash = headerPath.rfind('/');
+  const std::string dir = slash == std::string::npos ? "" : headerPath.substr(0, slash + 1);
+
+  // One open file for each signal file; every signal of the record must be
+  // whole, as a truncated file says the record is damaged.
+  std::map<std::string, std::shared_ptr<Fd>> files;
+  long long frames = header->frames;
+  std::vector<std::shared_ptr<Fd>> fdOf;
+  for (std::size_t i = 0; i < header->signals.size(); ++i) {
+    const WfdbSignalSpec& s = header->signals[i];
+    std::string file = dir + s.file;
+    auto& fd = files[s.file];
+    long long size = 0;
+    if (!fd) {
+      if (!IsRegular(file, &size)) return error = file + ": no such signal file", false;
+      fd = std::make_shared<Fd>(open(file.c_str(), O_RDONLY | O_CLOEXEC));
+      if (fd->fd < 0) return error = file + ": " + std::strerror(errno), false;
+      long long held = FramesInFile(LayoutOf(*header, static_cast<int>(i)), size);
+      if (header->frames > 0 && held < header->frames)
+        return error = file + ": truncated: the header says " + std::to_string(header->frames) +
+                       " samples a signal, the file holds " + std::to_string(held),
+               false;
+      if (header->frames == 0 && (frames == 0 || held < frames)) frames = held;
+    }
+    fdOf.push_back(fd);
+  }
+  if (frames <= 0) return error = headerPath + ": the record holds no samples", false;
+
+  record = EcgRecord{};
+  record.name = header->record;
+  for (const WfdbSignalSpec& s : header->signals) {
+    EcgSignal sig;
+    sig.label = s.description.empty() ? s.file : s.description;
+    sig.rate = header->frequency * s.samplesPerFrame;
+    sig.length = std::max(0LL, frames - s.skew) * s.samplesPerFrame;
+    sig.unit = s.units;
+    record.signals.push_back(sig);
+  }
+  record.facts.start = header->start;
+  record.facts.startHasDate = header->startHasDate;
+  record.facts.recordNumber = header->record;
+  WfdbCommentFacts(header->comments, record.facts.age, record.facts.sex);
+
+  record.read = [header, fdOf, lengths = record.signals](int signal, long long first, std::span<double> out,
+                                                         std::string& err) {
+    const WfdbSignalSpec& s = header->signals[static_cast<std::size_t>(signal)];
+    if (first < 0 || first + static_cast<long long>(out.size()) > lengths[static_cast<std::size_t>(signal)].length)
+      return err = "samples past the end of the record", false;
+    int fd = fdOf[static_cast<std::size_t>(signal)]->fd;
+    ByteSource source = [fd](long long offset, std::span<std::uint8_t> into) -> long long {
+      std::size_t done = 0;
+      while (done < into.size()) {
+        ssize_t n = pread(fd, into.data() + done, into.size() - done, static_cast<off_t>(offset + static_cast<long long>(done)));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+      }
+      return static_cast<long long>(done);
+    };
+    std::vector<int> adc(out.size());
+    if (!ReadWfdbSamples(LayoutOf(*header, signal), source, first, adc, err)) return false;
+    const double perUnit = MillivoltsPer(s.units) / s.gain;
+    const int invalid = InvalidSample(s.format);
+    // A sample marked as no reading keeps the level before it.
+    int last = s.baseline;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      if (adc[i] != invalid) last = adc[i];
+      out[i] = (last - s.baseline) * perUnit;
+    }
+    return true;
+  };
+  return true;
+}

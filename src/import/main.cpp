@@ -1,0 +1,309 @@
+// velmor-import: cuts an EDF, EDF+ or WFDB record, or a text column of
+// values, into cardiogram files the workstation opens.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "formats/cardiogram_writer.h"
+#include "formats/record_files.h"
+#include "import/header_texts.h"
+#include "import/strip_names.h"
+#include "import/strips.h"
+
+#ifndef VELMOR_VERSION
+#define VELMOR_VERSION "unknown"
+#endif
+
+namespace {
+constexpr int kBadInput = 2;
+constexpr int kWriteFailed = 1;
+
+constexpr std::string_view kUsage = R"(Usage: velmor-import [options] INPUT
+
+Cuts an ECG record into cardiogram files (.car) for the Velmor workstation:
+strips of 296 samples at 172.5 per second (1.716 s each), one signal each.
+
+INPUT is an EDF or EDF+ file, a WFDB record (its .hea file, or its path
+without extension), or a text column of values in mV (one a line) with --rate.
+
+  --signal NAME|N     the signal to import, by name or number from 1
+                      (default: lead II, else MLII, else the first signal)
+  --list              list the record's signals and exit
+  --start TIME        where the first strip begins: seconds, or hh:mm:ss
+                      (default 0)
+  --count N           how many consecutive strips (default 1)
+  --all               every whole strip from the start to the record's end
+  --rate HZ           the sampling rate of a text column
+  --scale PX          pixels per millivolt, 1 to 999 (default 60)
+  --name, --sex, --age, --record-number, --doctor, --date, --time TEXT
+                      the header texts (default: what the record holds; the
+                      date and time of each strip's start)
+  --out DIR           where the files go (default: the current directory)
+  --force             number the files from 1 and replace files of those names
+  --help              this text
+  --version           the version
+
+The names of the files written go to standard output, one a line. Exit
+codes: 0 done; 2 bad input (an unknown option, a missing, truncated or
+malformed record, a start past its end), with one line on standard error and
+no file written; 1 when a file cannot be written. See velmor-import(1) and
+the README.
+)";
+
+int Fail(const std::string& message) {
+  std::cerr << "velmor-import: " << message << "\n";
+  return kBadInput;
+}
+
+bool ParseCount(std::string_view s, long long& out) {
+  if (s.empty()) return false;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && p == s.data() + s.size();
+}
+
+bool ParseNumber(const std::string& s, double& out) {
+  if (s.empty() || s.find_first_not_of("0123456789.") != std::string::npos) return false;
+  char* end = nullptr;
+  out = std::strtod(s.c_str(), &end);
+  return end == s.c_str() + s.size() && std::isfinite(out);
+}
+
+// Seconds, or [hh:]mm:ss with an optional fraction on the seconds.
+bool ParseStart(const std::string& s, double& out) {
+  std::vector<std::string> parts;
+  std::size_t from = 0;
+  for (std::size_t k; (k = s.find(':', from)) != std::string::npos; from = k + 1) parts.push_back(s.substr(from, k - from));
+  parts.push_back(s.substr(from));
+  if (parts.size() > 3) return false;
+  double total = 0;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    double v = 0;
+    bool last = i + 1 == parts.size();
+    if (!ParseNumber(parts[i], v) || (!last && parts[i].find('.') != std::string::npos)) return false;
+    if (i > 0 && v >= 60) return false;
+    total = total * 60 + v;
+  }
+  out = total;
+  return true;
+}
+
+std::string Duration(double seconds) {
+  long long whole = static_cast<long long>(seconds);
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%02lld:%02lld:%06.3f", whole / 3600, whole / 60 % 60, seconds - static_cast<double>(whole / 60 * 60));
+  return buf;
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// A bar on a terminal, redrawn when the share done moves by a percent.
+struct Progress {
+  bool shown = false;
+  int last = -1;
+  void operator()(double share) {
+    int percent = static_cast<int>(share * 100);
+    if (percent == last) return;
+    last = percent;
+    shown = true;
+    int filled = percent * 40 / 100;
+    std::fprintf(stderr, "\rvelmor-import: [%s%s] %3d%%", std::string(static_cast<std::size_t>(filled), '#').c_str(),
+                 std::string(static_cast<std::size_t>(40 - filled), ' ').c_str(), percent);
+    std::fflush(stderr);
+  }
+  void Clear() {
+    if (shown) std::fprintf(stderr, "\r\033[K");
+  }
+};
+
+struct Options {
+  std::string input, signal, out = ".";
+  double start = 0;
+  long long count = 1;
+  bool all = false, haveCount = false, force = false, list = false;
+  double rate = 0;
+  long long scale = 60;
+  HeaderChoices header;
+};
+
+// Parses the command line; -1 to go on, else the exit code.
+int ParseOptions(int argc, char** argv, Options& o) {
+  for (int i = 1; i < argc; ++i) {
+    std::string_view opt = argv[i];
+    if (opt == "--help") {
+      std::cout << kUsage;
+      return 0;
+    }
+    if (opt == "--version") {
+      std::cout << "velmor-import " << VELMOR_VERSION << "\n";
+      return 0;
+    }
+    if (opt == "--all") {
+      o.all = true;
+    } else if (opt == "--force") {
+      o.force = true;
+    } else if (opt == "--list") {
+      o.list = true;
+    } else if (opt.size() > 2 && opt.substr(0, 2) == "--") {
+      static constexpr std::string_view withValue[] = {"--signal", "--start", "--count", "--rate",  "--scale",
+                                                      "--name",   "--sex",   "--age",   "--record-number",
+                                                      "--doctor", "--date",  "--time",  "--out"};
+      bool known = false;
+      for (auto w : withValue) known = known || opt == w;
+      if (!known) return Fail("unknown option " + std::string(opt) + " (see --help)");
+      if (i + 1 >= argc) return Fail(std::string(opt) + " needs a value");
+      std::string v = argv[++i];
+      if (opt == "--signal") {
+        o.signal = v;
+      } else if (opt == "--start") {
+        if (!ParseStart(v, o.start)) return Fail("--start wants seconds or hh:mm:ss, not \"" + v + "\"");
+      } else if (opt == "--count") {
+        if (!ParseCount(v, o.count) || o.count < 1 || o.count > 10000000)
+          return Fail("--count wants a whole number from 1, not \"" + v + "\"");
+        o.haveCount = true;
+      } else if (opt == "--rate") {
+        if (!ParseNumber(v, o.rate) || o.rate <= 0 || o.rate > 1e6)
+          return Fail("--rate wants samples per second, not \"" + v + "\"");
+      } else if (opt == "--scale") {
+        if (!ParseCount(v, o.scale) || o.scale < 1 || o.scale > 999)
+          return Fail("--scale wants pixels per millivolt from 1 to 999, not \"" + v + "\"");
+      } else if (opt == "--out") {
+        if (!IsDirectory(v)) return Fail("--out " + v + ": no such directory");
+        o.out = v;
+      } else {
+        std::optional<std::string>* field = opt == "--name"            ? &o.header.name
+                                            : opt == "--sex"           ? &o.header.sex
+                                            : opt == "--age"           ? &o.header.age
+                                            : opt == "--record-number" ? &o.header.recordNumber
+                                            : opt == "--doctor"        ? &o.header.doctor
+                                            : opt == "--date"          ? &o.header.date
+                                                                       : &o.header.time;
+        *field = v;
+      }
+    } else {
+      if (!o.input.empty()) return Fail("give one INPUT, not \"" + o.input + "\" and \"" + std::string(opt) + "\"");
+      o.input = opt;
+    }
+  }
+  if (o.input.empty()) return Fail("no INPUT given (see --help)");
+  if (o.all && o.haveCount) return Fail("give --count or --all, not both");
+  return -1;
+}
+
+int OpenInput(const Options& o, EcgRecord& record) {
+  std::string error;
+  bool ok;
+  if (LooksLikeWfdb(o.input)) {
+    if (o.rate > 0) return Fail("--rate is for a text column; a WFDB record gives its own rate");
+    ok = OpenWfdbRecord(o.input, record, error);
+  } else if (LooksLikeEdf(o.input)) {
+    if (o.rate > 0) return Fail("--rate is for a text column; an EDF file gives its own rate");
+    ok = OpenEdfRecord(o.input, record, error);
+  } else if (o.rate > 0) {
+    ok = OpenTextColumn(o.input, o.rate, record, error);
+  } else if (access(o.input.c_str(), F_OK) != 0) {
+    return Fail(o.input + ": no such file or WFDB record");
+  } else {
+    return Fail(o.input + ": neither an EDF file nor a WFDB header; a text column needs --rate");
+  }
+  return ok ? -1 : Fail(error);
+}
+
+std::string SignalList(const EcgRecord& r) {
+  std::string s;
+  for (std::size_t i = 0; i < r.signals.size(); ++i)
+    s += (i ? ", " : "") + std::to_string(i + 1) + " " + r.signals[i].label;
+  return s;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  if (int code = ParseOptions(argc, argv, o); code >= 0) return code;
+  EcgRecord record;
+  if (int code = OpenInput(o, record); code >= 0) return code;
+
+  if (o.list) {
+    for (std::size_t i = 0; i < record.signals.size(); ++i) {
+      const EcgSignal& s = record.signals[i];
+      std::printf("%zu\t%s\t%g/s\t%lld samples\t%s\n", i + 1, s.label.c_str(), s.rate, s.length,
+                  s.unit.empty() ? "mV" : s.unit.c_str());
+    }
+    return 0;
+  }
+
+  int signal = ChooseSignal(record, o.signal);
+  if (signal < 0) return Fail("no signal \"" + o.signal + "\" in " + o.input + " (it has " + SignalList(record) + ")");
+  const EcgSignal& sig = record.signals[static_cast<std::size_t>(signal)];
+  if (MillivoltsPer(sig.unit) == 0)
+    return Fail("signal " + std::to_string(signal + 1) + " (" + sig.label + ") is in " + sig.unit + ", not a voltage");
+  if (sig.rate <= 0 || sig.length <= 0) return Fail("signal " + sig.label + " holds no samples");
+
+  // The first strip begins on the workstation's sample grid, counted from the
+  // record's start: at most half a sample (2.9 ms) from the time asked for.
+  const long long first = std::llround(o.start * kStripRate);
+  const long long room = StripsFrom(sig, first);
+  const double length = static_cast<double>(sig.length) / sig.rate;
+  if (room == 0)
+    return Fail("--start " + Duration(o.start) + " leaves less than one strip (1.716 s) before the record ends at " +
+                Duration(length));
+  const long long count = o.all ? room : o.count;
+  if (count > room)
+    return Fail("the record holds " + std::to_string(room) + " whole strip" + (room == 1 ? "" : "s") + " from " +
+                Duration(o.start) + ", not " + std::to_string(count));
+
+  // Every header is made before anything is written, so a text the file
+  // cannot hold stops the run with no file left behind.
+  std::vector<PatientHeader> headers(static_cast<std::size_t>(count));
+  for (long long k = 0; k < count; ++k) {
+    std::string error;
+    double seconds = static_cast<double>(first + k * kStripSamples) / kStripRate;
+    if (!StripHeader(record.facts, o.header, seconds, headers[static_cast<std::size_t>(k)], error)) return Fail(error);
+  }
+
+  Progress progress;
+  const bool showProgress = isatty(STDERR_FILENO) && count > 20;
+  Strips strips;
+  std::string error;
+  bool made = MakeStrips(record, signal, first, count, static_cast<int>(o.scale),
+                         showProgress ? std::function<void(double)>(std::ref(progress)) : nullptr, strips, error);
+  progress.Clear();
+  if (!made) return Fail(o.input + ": " + error);
+
+  const auto taken = NamesInDirectory(o.out);
+  std::vector<std::string> names = StripNames(record.name, count, taken, o.force);
+  if (static_cast<long long>(names.size()) < count) return Fail("no 8.3 names are left for so many strips in " + o.out);
+  std::vector<std::string> written;
+  for (long long k = 0; k < count; ++k) {
+    const std::string& name = names[static_cast<std::size_t>(k)];
+    std::string path = o.out + "/" + name;
+    // A replaced file whose name differs only in case goes, or the chooser
+    // would show the two under one name.
+    if (auto old = taken.find(name); o.force && old != taken.end() && old->second != name)
+      unlink((o.out + "/" + old->second).c_str());
+    if (!WriteCardiogram(path, headers[static_cast<std::size_t>(k)], strips.traces[static_cast<std::size_t>(k)], o.force,
+                         error)) {
+      // All or nothing: the strips of this run already written go again.
+      for (const auto& w : written) unlink(w.c_str());
+      std::cerr << "velmor-import: " << error << "\n";
+      return kWriteFailed;
+    }
+    written.push_back(path);
+  }
+  for (const auto& n : names) std::cout << n << "\n";
+  if (strips.clippedSamples > 0)
+    std::cerr << "velmor-import: " << strips.clippedSamples << " sample" << (strips.clippedSamples == 1 ? "" : "s")
+              << " in " << strips.clippedStrips << " strip" << (strips.clippedStrips == 1 ? "" : "s")
+              << " clipped to the trace panel (rows " << kLowestSample << "-" << kHighestSample
+              << "); a smaller --scale keeps them\n";
+  return 0;
+}
