@@ -23,7 +23,7 @@ std::string OpenFault(int code) {
     case EDFLIB_NO_SUCH_FILE_OR_DIRECTORY: return "no such file";
     case EDFLIB_FILE_CONTAINS_FORMAT_ERRORS: return "not a valid EDF file (its header or size is wrong)";
     case EDFLIB_MAXFILES_REACHED: return "too many open EDF files";
-    case EDFLIB_FILE_READ_ERROR: return "read error";
+    case EDFLIB_FILE_READ_ERROR: return "cannot be read, or too short for an EDF header";
     case EDFLIB_FILE_ALREADY_OPENED: return "already open";
     case EDFLIB_FILE_IS_DISCONTINUOUS: return "a discontinuous EDF+D file; only continuous files can be imported";
     default: return "cannot be read as EDF (EDFlib error " + std::to_string(code) + ")";

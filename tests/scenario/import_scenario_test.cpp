@@ -1,0 +1,332 @@
+// velmor-import end to end: records in, cardiogram files out, checked
+// against what the records say.
+#include <edflib.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/cp866.h"
+#include "scenario/import_run.h"
+
+using importing::Car;
+using importing::ReadCar;
+using importing::RunImport;
+using importing::Scratch;
+
+namespace {
+const std::filesystem::path kRecord100 = std::filesystem::path(VELMOR_SHARED_DIR) / "data/mitdb-100/100";
+constexpr double kStripRate = 172.5;
+
+// A 1 mV calibration step: 0 mV, then 1 mV from `at` seconds on.
+double Step(double t, double at = 1.0) { return t >= at ? 1.0 : 0.0; }
+
+// An EDF+ file of one lead II at 500 per second, written by EDFlib, with a
+// patient header and an annotation.
+void WriteEdfStep(const std::filesystem::path& path, int seconds = 4) {
+  int h = edfopen_file_writeonly(path.c_str(), EDFLIB_FILETYPE_EDFPLUS, 1);
+  ASSERT_GE(h, 0);
+  edf_set_samplefrequency(h, 0, 500);
+  edf_set_physical_maximum(h, 0, 5000.0);
+  edf_set_physical_minimum(h, 0, -5000.0);
+  edf_set_digital_maximum(h, 0, 32767);
+  edf_set_digital_minimum(h, 0, -32768);
+  edf_set_label(h, 0, "ECG II");
+  edf_set_physical_dimension(h, 0, "uV");
+  edf_set_startdatetime(h, 2024, 3, 5, 23, 59, 58);
+  edf_set_patientname(h, "Ivanov Ivan");
+  edf_set_gender(h, 1);
+  edf_set_birthdate(h, 1970, 3, 6);
+  edf_set_patientcode(h, "1234/24");
+  std::vector<double> second(500);
+  for (int s = 0; s < seconds; ++s) {
+    for (int i = 0; i < 500; ++i) second[static_cast<std::size_t>(i)] = 1000 * Step(s + i / 500.0);
+    ASSERT_EQ(edfwrite_physical_samples(h, second.data()), 0);
+  }
+  ASSERT_EQ(edfwrite_annotation_utf8(h, 10000, -1, "calibration 1 mV"), 0);
+  ASSERT_EQ(edfclose_file(h), 0);
+}
+
+// A WFDB record: the header's text and the signal file's bytes.
+void WriteWfdb(const Scratch& s, const std::string& name, const std::string& header, const std::string& data) {
+  s.Write(name + ".hea", header);
+  s.Write(name + ".dat", data);
+}
+
+// The step of a strip: its level well before and well after the edge (the
+// filter rings only near it).
+void ExpectStep(const Car& c, int before, int after, const std::string& what) {
+  ASSERT_EQ(c.samples.size(), 297u) << what;
+  EXPECT_EQ(c.samples[296], 60) << what;
+  for (int i = 0; i < 60; ++i) EXPECT_EQ(c.samples[static_cast<std::size_t>(i)], before) << what << " sample " << i + 1;
+  for (int i = 236; i < 296; ++i) EXPECT_EQ(c.samples[static_cast<std::size_t>(i)], after) << what << " sample " << i + 1;
+}
+}  // namespace
+
+TEST(Import, Record100StripsPutTheRPeaksWhereTheAnnotationsSay) {
+  Scratch s;
+  std::filesystem::create_directory(s / "out");
+  auto r = RunImport(s, {kRecord100.string(), "--all", "--out", (s / "out").string()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  auto names = r.Names();
+  // 650000 samples at 360 per second: 1805.6 s, 1052 whole strips of 1.716 s.
+  ASSERT_EQ(names.size(), 1052u);
+  EXPECT_EQ(names.front(), "100_0001.CAR");
+  EXPECT_EQ(names.back(), "100_1052.CAR");
+  EXPECT_EQ(s.Files("out").size(), 1052u);
+
+  // The record's own samples of MLII (format 212, first of each frame's
+  // two), to find where each beat truly peaks at 360 per second.
+  std::string dat = scenario::ReadFile(kRecord100.string() + ".dat");
+  auto mlii = [&](long long i) {
+    auto b = [&](long long k) { return static_cast<int>(static_cast<unsigned char>(dat[static_cast<std::size_t>(k)])); };
+    int v = b(3 * i) | (b(3 * i + 1) & 0x0F) << 8;
+    return v >= 2048 ? v - 4096 : v;
+  };
+
+  auto beats = importing::MitBeats(kRecord100.string() + ".atr");
+  ASSERT_GT(beats.size(), 2000u);
+  int checked = 0, onPeak = 0;
+  double offsets = 0;
+  Car strip;
+  long long loaded = -1;
+  for (auto [sample, type] : beats) {
+    if (type != 1 && type != 8) continue;  // normal and atrial premature beats
+    double at = static_cast<double>(sample) * kStripRate / 360.0;  // on the strips' grid
+    auto k = static_cast<long long>(at / 296);
+    double x = at - static_cast<double>(k * 296);  // 0-based within the strip
+    if (k >= 1052 || x < 8 || x > 287) continue;   // too near a strip's edge to find the peak
+    if (k != loaded) {
+      strip = ReadCar(s / "out" / names[static_cast<std::size_t>(k)]);
+      loaded = k;
+    }
+    // The R peak is the highest point near the mark: on the strip the
+    // smallest row, in the record the largest value.
+    auto near = static_cast<int>(std::lround(x));
+    int best = near;
+    for (int i = near - 5; i <= near + 5; ++i) {
+      int v = strip.samples[static_cast<std::size_t>(i)], b = strip.samples[static_cast<std::size_t>(best)];
+      if (v < b || (v == b && std::fabs(i - x) < std::fabs(best - x))) best = i;
+    }
+    long long peak = sample;
+    for (long long i = sample - 8; i <= sample + 8; ++i)
+      if (mlii(i) > mlii(peak)) peak = i;
+    double truth = static_cast<double>(peak) * kStripRate / 360.0 - static_cast<double>(k * 296);
+    ++checked;
+    offsets += best - x;
+    EXPECT_LE(std::fabs(best - truth), 1.0) << "beat at " << sample << " in strip " << k + 1;
+    // The mark, as a sample number at the new rate, and the strip's peak are
+    // at most one sample apart, wherever the mark lies on the record's peak
+    // (within two samples of 360/s: all but one mark of record 100, at
+    // 504372, three samples before it).
+    if (std::abs(peak - sample) <= 2) {
+      ++onPeak;
+      EXPECT_LE(std::abs(best - near), 1) << "beat at " << sample << " in strip " << k + 1;
+    }
+  }
+  EXPECT_GT(checked, 2000);
+  EXPECT_EQ(onPeak, checked - 1);
+  // No shift on the whole: the marks lie on average a quarter of a sample
+  // before the peaks (half a sample at 360/s).
+  EXPECT_LT(std::fabs(offsets / checked - 0.25), 0.25) << offsets / checked;
+
+  // The header the record gives: age and sex from its comments, the record
+  // name as number, the strip's offset as time (the record has no clock).
+  Car first = ReadCar(s / "out" / names[0]), tenth = ReadCar(s / "out" / names[9]);
+  EXPECT_EQ(first.header, (std::vector<std::string>{"", "00:00:00", "", std::string("муж"_cp), "69", "100", ""}));
+  EXPECT_EQ(tenth.header[1], "00:00:15");  // 9 strips of 1.716 s
+}
+
+TEST(Import, CalibrationStepIs60PixelsFromEdfAndFromWfdb) {
+  Scratch s;
+  WriteEdfStep(s / "step.edf");
+  // The same step as WFDB format 16: 1000 units per mV, baseline 0.
+  std::vector<int> v;
+  for (int i = 0; i < 4 * 500; ++i) v.push_back(static_cast<int>(1000 * Step(i / 500.0)));
+  WriteWfdb(s, "step", "step 1 500 2000\nstep.dat 16 1000(0)/mV 16 0 0 0 0 II\n", importing::Format16(v));
+
+  // From 0.2 s the strip holds 0.8 s at 0 mV then 0.9 s at 1 mV: the median
+  // is 1 mV, on row 128, and 0 mV lies 60 pixels lower on the screen.
+  for (const char* input : {"step.edf", "step.hea", "step"}) {
+    std::filesystem::remove_all(s / "out");
+    std::filesystem::create_directory(s / "out");
+    auto r = RunImport(s, {(s / input).string(), "--start", "0.2", "--out", (s / "out").string()});
+    ASSERT_EQ(r.exitCode, 0) << input << ": " << r.err;
+    ASSERT_EQ(r.Names().size(), 1u) << input;
+    ExpectStep(ReadCar(s / "out" / r.Names()[0]), 188, 128, input);
+  }
+
+  // --scale sets both the step and the stored scale.
+  auto r = RunImport(s, {(s / "step.edf").string(), "--start", "0.2", "--scale", "40", "--out", (s / "out").string()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  Car c = ReadCar(s / "out" / r.Names()[0]);
+  EXPECT_EQ(c.samples[296], 40);
+  EXPECT_EQ(c.samples[10] - c.samples[280], 40);
+}
+
+TEST(Import, EdfPlusWithAnnotationsGivesItsHeaderAndStripTimes) {
+  Scratch s;
+  WriteEdfStep(s / "rec.edf", 6);
+  auto r = RunImport(s, {(s / "rec.edf").string(), "--start", "00:00:01", "--count", "2", "--out", s.root.string()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  auto names = r.Names();
+  ASSERT_EQ(names, (std::vector<std::string>{"REC_001.CAR", "REC_002.CAR"}));
+  // Started 23:59:58 on 5 March 2024; one second in, then 1.716 s later,
+  // past midnight. Born 6 March 1970: 53 the day before the birthday.
+  EXPECT_EQ(ReadCar(s / names[0]).header,
+            (std::vector<std::string>{"05.03.2024", "23:59:59", "Ivanov Ivan", std::string("муж"_cp), "53", "1234/24", ""}));
+  auto second = ReadCar(s / names[1]).header;
+  EXPECT_EQ(second[0], "06.03.2024");
+  EXPECT_EQ(second[1], "00:00:00");
+
+  // Given texts win, in UTF-8 and cut to 30 characters.
+  r = RunImport(s, {(s / "rec.edf").string(), "--name", "Петрова Анна Сергеевна-Длинная-Фамилия", "--sex", "жен",
+                    "--doctor", "Соколов В.Н.", "--date", "05.03.98", "--time", "09:58", "--age", "41",
+                    "--record-number", "2230/98", "--out", s.root.string()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(ReadCar(s / r.Names()[0]).header,
+            (std::vector<std::string>{"05.03.98", "09:58", std::string("Петрова Анна Сергеевна-Длинная"_cp),
+                                      std::string("жен"_cp), "41", "2230/98", std::string("Соколов В.Н."_cp)}));
+}
+
+TEST(Import, TwoSignalWfdbRecordImportsTheChosenSignal) {
+  Scratch s;
+  // Format 212, signals interleaved: V1 flat, II a 1 mV step at 1 s, 250/s.
+  std::vector<int> frames;
+  for (int i = 0; i < 3 * 250; ++i) {
+    frames.push_back(1024);
+    frames.push_back(1024 + static_cast<int>(200 * Step(i / 250.0)));
+  }
+  WriteWfdb(s, "two",
+            "# a comment before the record line\n"
+            "two 2 250 750 10:00:00 05/03/1998\n"
+            "two.dat 212 200 11 1024 0 0 0 V1\n\n"
+            "two.dat 212 200 11 1024 0 0 0 II\n"
+            "# age: 54 sex: F\n",
+            importing::Format212(frames));
+  struct Case {
+    std::vector<std::string> choice;
+    bool step;
+  } cases[] = {{{}, true}, {{"--signal", "2"}, true}, {{"--signal", "ii"}, true},
+               {{"--signal", "1"}, false}, {{"--signal", "V1"}, false}};
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {(s / "two").string(), "--start", "0.2", "--force", "--out", s.root.string()};
+    args.insert(args.end(), c.choice.begin(), c.choice.end());
+    auto r = RunImport(s, args);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(r.Names(), std::vector<std::string>{"TWO_001.CAR"});
+    Car car = ReadCar(s / "TWO_001.CAR");
+    std::string what = c.choice.empty() ? "default" : c.choice[1];
+    if (c.step)
+      ExpectStep(car, 188, 128, what);
+    else
+      ExpectStep(car, 128, 128, what);
+    EXPECT_EQ(car.header, (std::vector<std::string>{"05.03.1998", "10:00:00", "", std::string("жен"_cp), "54", "two", ""}))
+        << what;
+  }
+}
+
+TEST(Import, TextColumnWithItsRate) {
+  Scratch s;
+  std::string text = "# mV at 200 per second\n";
+  for (int i = 0; i < 800; ++i) text += (i >= 200 ? "1.0\n" : "0\n");
+  s.Write("col.txt", text);
+  auto r = RunImport(s, {(s / "col.txt").string(), "--rate", "200", "--start", "0.2", "--out", s.root.string()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ExpectStep(ReadCar(s / r.Names()[0]), 188, 128, "text");
+}
+
+TEST(Import, NamesAreNeverReusedWithoutForce) {
+  Scratch s;
+  WriteEdfStep(s / "rec.edf");
+  s.Write("rec_002.car", "not mine");  // any case: the chooser ignores it
+  auto r = RunImport(s, {(s / "rec.edf").string(), "--count", "2", "--out", s.root.string()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.Names(), (std::vector<std::string>{"REC_001.CAR", "REC_003.CAR"}));
+  EXPECT_EQ(scenario::ReadFile(s / "rec_002.car"), "not mine");
+  r = RunImport(s, {(s / "rec.edf").string(), "--out", s.root.string()});
+  EXPECT_EQ(r.Names(), std::vector<std::string>{"REC_004.CAR"});
+  // --force numbers from 1 and replaces, the other-case twin included.
+  r = RunImport(s, {(s / "rec.edf").string(), "--count", "2", "--force", "--out", s.root.string()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.Names(), (std::vector<std::string>{"REC_001.CAR", "REC_002.CAR"}));
+  EXPECT_FALSE(std::filesystem::exists(s / "rec_002.car"));
+  EXPECT_EQ(ReadCar(s / "REC_002.CAR").samples.size(), 297u);
+}
+
+TEST(Import, BadInputGivesOneLineExit2AndNoFile) {
+  Scratch s;
+  std::filesystem::create_directory(s / "out");
+  std::vector<int> v(1000, 0);
+  const std::string good = "r 1 500 1000\nr.dat 16 1000 16 0 0 0 0 II\n";
+  WriteWfdb(s, "short", "short 1 500 1000\nshort.dat 16 1000 16 0 0 0 0 II\n", importing::Format16(std::vector<int>(999, 0)));
+  WriteWfdb(s, "bad", "bad 1 500 1000\nbad.dat 13 1000 16 0 0 0 0 II\n", importing::Format16(v));
+  WriteWfdb(s, "few", "few 2 500 1000\nfew.dat 16 1000 16 0 0 0 0 II\n", importing::Format16(v));
+  WriteWfdb(s, "path", "path 1 500 1000\n../r.dat 16 1000 16 0 0 0 0 II\n", importing::Format16(v));
+  WriteWfdb(s, "r", good, importing::Format16(v));
+  s.Write("nodat.hea", "nodat 1 500 1000\nnodat.dat 16 1000 16 0 0 0 0 II\n");
+  s.Write("junk.edf", "0       this is not an EDF header at all" + std::string(400, ' '));
+  s.Write("col.txt", "0.1\n0.2\nfive\n");
+  s.Write("cut.edf", "");
+  WriteEdfStep(s / "cut.edf");
+  std::filesystem::resize_file(s / "cut.edf", std::filesystem::file_size(s / "cut.edf") - 100);
+  s.Write("bp.hea", "bp 1 500 1000\nbp.dat 16 100/mmHg 16 0 0 0 0 ABP\n");
+  s.Write("bp.dat", importing::Format16(v));
+  auto rec = [&](const std::string& n) { return (s / n).string(); };
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  } cases[] = {
+      {{rec("missing")}, "no such file"},
+      {{rec("nodat")}, "no such signal file"},
+      {{rec("short")}, "truncated"},
+      {{rec("bad")}, "format 13"},
+      {{rec("few")}, "describes 1"},
+      {{rec("path")}, "beside the header"},
+      {{rec("junk.edf")}, "not a valid EDF"},
+      {{rec("cut.edf")}, "not a valid EDF"},
+      {{rec("col.txt"), "--rate", "100"}, "line 3"},
+      {{rec("col.txt")}, "needs --rate"},
+      {{rec("bp")}, "not a voltage"},
+      {{rec("r"), "--start", "0.3"}, "less than one strip"},
+      {{rec("r"), "--start", "5"}, "less than one strip"},
+      {{rec("r"), "--count", "2"}, "holds 1 whole strip"},
+      {{rec("r"), "--signal", "V5"}, "no signal \"V5\""},
+      {{rec("r"), "--name", "Müller"}, "\"ü\""},
+      {{rec("r"), "--start", "1:75"}, "--start"},
+      {{rec("r"), "--scale", "0"}, "--scale"},
+      {{rec("r"), "--count", "1", "--all"}, "not both"},
+      {{rec("r"), "--bogus"}, "unknown option"},
+      {{rec("r"), rec("r")}, "one INPUT"},
+      {{}, "no INPUT"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--out", (s / "out").string()});
+    auto r = RunImport(s, args);
+    std::string what = c.args.empty() ? "(none)" : c.args.back();
+    EXPECT_EQ(r.exitCode, 2) << what << ": " << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << what << ": " << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << what << ": " << r.err;
+    EXPECT_TRUE(r.out.empty()) << what;
+    EXPECT_TRUE(s.Files("out").empty()) << what;
+  }
+  // The good record imports, so the cases above failed for their own reason.
+  EXPECT_EQ(RunImport(s, {rec("r"), "--out", (s / "out").string()}).exitCode, 0);
+}
+
+TEST(Import, HelpVersionAndList) {
+  Scratch s;
+  auto r = RunImport(s, {"--help"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(r.out.find("Usage: velmor-import [options] INPUT"), std::string::npos);
+  EXPECT_NE(r.out.find("--signal"), std::string::npos);
+  r = RunImport(s, {"--version"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out.rfind("velmor-import ", 0), 0u);
+  r = RunImport(s, {kRecord100.string(), "--list"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "1\tMLII\t360/s\t650000 samples\tmV\n2\tV5\t360/s\t650000 samples\tmV\n");
+}
