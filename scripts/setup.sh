@@ -10,8 +10,10 @@ test_packages=(libgtest-dev xvfb xdotool x11-apps imagemagick clang libclang-rt-
 test_packages+=(netpbm)
 # emscripten: the web page's build; chromium: its browser test.
 test_packages+=(emscripten chromium)
-# velmor-import: EDF through EDFlib, resampling through libsamplerate.
+# velmor-import: EDF through EDFlib, resampling through libsamplerate; the
+# results file tests read JSON with nlohmann-json.
 run_packages+=(libedf-dev libsamplerate0-dev)
+test_packages+=(nlohmann-json3-dev)
 packages=("${run_packages[@]}")
 [ "${1:-test}" = run ] || packages+=("${test_packages[@]}")
 [ "${1:-test}" = web ] && packages=("${run_packages[@]}" emscripten)

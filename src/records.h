@@ -46,6 +46,19 @@ struct MeasuredValues {
   std::string PulseText;  // at most 3 characters
 };
 
+// Where a cursor stood when a mark was set: its column, the row at which the
+// sample it took its level from is drawn (level + 150), and that sample.
+struct CursorMark {
+  int column = 0, row = 0, sample = 0;
+};
+
+// The two marks of one measurement: start and end of an interval, isoline
+// and maximum of an amplitude. Not taken when the measurement was skipped.
+struct MarkPair {
+  bool taken = false;
+  CursorMark first, second;
+};
+
 // What the measuring screens work on: the trace being measured, its scale,
 // the values measured so far, and whether the user is going on or has left.
 struct Measurement {
@@ -53,6 +66,9 @@ struct Measurement {
   std::int16_t AmplitudeScale = 0;  // pixels per millivolt, from the trace's last sample
   MeasuredValues values;
   bool GoOn = true;
+  std::string CardiogramPath;  // the file the trace came from
+  std::array<MarkPair, kDurations> DurationMarks;
+  std::array<MarkPair, kAmplitudes> AmplitudeMarks;
 };
 
 struct ChooserSettings {

@@ -21,7 +21,8 @@ struct CivilTime {
   double second = 0;
 };
 
-// Header texts the record offers as defaults, in UTF-8; empty where it has none.
+// Header texts the record offers as defaults, in UTF-8; empty where it has
+// none, but for the record number, which falls back to the record's name.
 struct RecordFacts {
   std::string name, sex, age, recordNumber, doctor;
   std::optional<CivilTime> start;  // when the record began

@@ -93,6 +93,8 @@ bool OpenEdfRecord(const std::string& path, EcgRecord& record, std::string& erro
   } else {
     f.name = Trimmed(h->patient);
   }
+  // The report is named after the record number, so there always is one.
+  if (f.recordNumber.empty()) f.recordNumber = record.name;
   CivilTime start;
   start.year = h->startdate_year;
   start.month = h->startdate_month;

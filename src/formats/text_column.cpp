@@ -34,6 +34,7 @@ bool OpenTextColumn(const std::string& path, double rate, EcgRecord& record, std
   record = EcgRecord{};
   std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
   record.name = name.substr(0, name.rfind('.') == 0 ? name.size() : name.rfind('.'));
+  record.facts.recordNumber = record.name;  // the report is named after it
   record.signals.push_back({"text", rate, static_cast<long long>(values->size()), "mV"});
   record.read = [values](int, long long first, std::span<double> out, std::string& err) {
     if (first < 0 || first + static_cast<long long>(out.size()) > static_cast<long long>(values->size()))

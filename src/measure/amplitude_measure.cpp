@@ -17,11 +17,13 @@ constexpr int kLength = 20;  // the cursor reaches this far left of its column
 constexpr int kRow = 150;    // the cursor's row below a sample's level; marks lie one row above
 }  // namespace
 
-void MeasureAmplitude(Pc& pc, const SampleTrace& trace, std::int16_t& result, bool& goOn) {
+void MeasureAmplitude(Pc& pc, const SampleTrace& trace, std::int16_t& result, bool& goOn, MarkPair* marks) {
   goOn = true;
   int next = kFirstColumn;
   int sample = kFirstSample;
-  int cursorColumn = 0, cursorLevel = 0;
+  int cursorColumn = 0, cursorLevel = 0, cursorSample = 0;
+  MarkPair taken;
+  auto where = [&] { return CursorMark{cursorColumn, cursorLevel + kRow, cursorSample}; };
   int isolineLevel = 0;
   bool isolineSet = false, movedSinceIsoline = true, maximumTaken = false, cursorShown = false;
   CursorImages images(pc, 21, 2);
@@ -45,6 +47,7 @@ void MeasureAmplitude(Pc& pc, const SampleTrace& trace, std::int16_t& result, bo
     const int level = trace.s[static_cast<std::size_t>(sample)];
 
     if (code == key::kSpace) {
+      cursorSample = sample;
       ++sample;
       if (cursorShown) PutBack(pc, images.cursor);
       SaveImage(pc, images.cursor, next - kLength, level + kRow, next, level + kRow + 1);
@@ -57,12 +60,16 @@ void MeasureAmplitude(Pc& pc, const SampleTrace& trace, std::int16_t& result, bo
     }
     if ((code == 'n' || code == 'N') && !isolineSet) {
       drawMark(isolineMark);
+      taken.first = where();
       isolineLevel = cursorLevel;
       isolineSet = true;
       movedSinceIsoline = false;
     }
     if ((code == 'k' || code == 'K') && isolineSet && movedSinceIsoline) {
       drawMark(maximumMark);
+      taken.second = where();
+      taken.taken = true;
+      if (marks) *marks = taken;
       result = static_cast<std::int16_t>(cursorLevel - isolineLevel);
       eraseCursor();
       maximumTaken = true;
@@ -70,6 +77,7 @@ void MeasureAmplitude(Pc& pc, const SampleTrace& trace, std::int16_t& result, bo
     }
     if (code == 'p' || code == 'P') {
       result = 0;
+      if (marks) *marks = MarkPair{};
       return;
     }
     // Past the right end the cursor goes away and starts again on the left.
@@ -86,7 +94,7 @@ void MeasureAmplitudes(Pc& pc, Measurement& m) {
   MeasuredValues& v = m.values;
   for (int i = 0; i < kAmplitudes; ++i) {
     std::int16_t result = 0;
-    MeasureAmplitude(pc, m.trace, result, m.GoOn);
+    MeasureAmplitude(pc, m.trace, result, m.GoOn, &m.AmplitudeMarks[i]);
     if (!m.GoOn) return;
     // Rows grow downwards, so a wave rising above the isoline is positive.
     v.AmplitudeDelta[i] = static_cast<std::int16_t>(-result);

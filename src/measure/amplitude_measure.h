@@ -13,7 +13,7 @@ struct Pc;
 // Esc abandons: then goOn is false, the graphics screen is closed and the
 // result means nothing. The result is the maximum's level minus the
 // isoline's.
-void MeasureAmplitude(Pc& pc, const SampleTrace& trace, std::int16_t& result, bool& goOn);
+void MeasureAmplitude(Pc& pc, const SampleTrace& trace, std::int16_t& result, bool& goOn, MarkPair* marks = nullptr);
 // The five measurements of the amplitude screen, each stored and shown in the
 // value panel at once. Stops early when the user leaves.
 void MeasureAmplitudes(Pc& pc, Measurement& m);

@@ -16,13 +16,16 @@ constexpr int kLastColumn = 578;
 constexpr int kFirstSample = 5;
 constexpr int kTop = 140, kBottom = 160;  // the cursor's rows below a sample's level
 constexpr double kPixelsPerSecond = 345.0;
+constexpr int kTraceBase = 150;  // the analysis screens draw sample s at row s + 150
 }  // namespace
 
-void MeasureInterval(Pc& pc, const SampleTrace& trace, std::int16_t& result, bool& goOn) {
+void MeasureInterval(Pc& pc, const SampleTrace& trace, std::int16_t& result, bool& goOn, MarkPair* marks) {
   goOn = true;
   int next = kFirstColumn;
   int sample = kFirstSample;
-  int cursorColumn = 0, cursorLevel = 0;
+  int cursorColumn = 0, cursorLevel = 0, cursorSample = 0;
+  MarkPair taken;
+  auto where = [&] { return CursorMark{cursorColumn, cursorLevel + kTraceBase, cursorSample}; };
   int startColumn = 0;
   bool startSet = false, movedSinceStart = true, endTaken = false;
   CursorImages images(pc, 2, 21);
@@ -41,6 +44,7 @@ void MeasureInterval(Pc& pc, const SampleTrace& trace, std::int16_t& result, boo
     const int level = trace.s[static_cast<std::size_t>(sample)];
 
     if (code == key::kSpace) {
+      cursorSample = sample;
       ++sample;
       if (next > kFirstColumn) PutBack(pc, images.cursor);
       SaveImage(pc, images.cursor, next, level + kTop, next, level + kBottom);
@@ -53,12 +57,16 @@ void MeasureInterval(Pc& pc, const SampleTrace& trace, std::int16_t& result, boo
     // Capital N and K wait for the first step of the cursor; small ones do not.
     if ((code == 'n' || (code == 'N' && next > kFirstColumn)) && !startSet) {
       drawMark(startMark);
+      taken.first = where();
       startColumn = cursorColumn;
       startSet = true;
       movedSinceStart = false;
     }
     if ((code == 'k' || (code == 'K' && next > kFirstColumn)) && startSet && movedSinceStart) {
       drawMark(endMark);
+      taken.second = where();
+      taken.taken = true;
+      if (marks) *marks = taken;
       result = static_cast<std::int16_t>(cursorColumn - startColumn);
       PutBack(pc, images.cursor);
       endTaken = true;
@@ -66,6 +74,7 @@ void MeasureInterval(Pc& pc, const SampleTrace& trace, std::int16_t& result, boo
     }
     if (code == 'p' || code == 'P') {
       result = 0;
+      if (marks) *marks = MarkPair{};
       return;
     }
     // Past the right end the cursor goes away and starts again on the left.
@@ -82,7 +91,7 @@ void MeasureIntervals(Pc& pc, Measurement& m) {
   MeasuredValues& v = m.values;
   for (int i = 0; i < kDurations; ++i) {
     std::int16_t pixels = 0;
-    MeasureInterval(pc, m.trace, pixels, m.GoOn);
+    MeasureInterval(pc, m.trace, pixels, m.GoOn, &m.DurationMarks[i]);
     if (!m.GoOn) return;
     v.DurationPixels[i] = pixels;
     v.DurationSeconds[i] = pixels / kPixelsPerSecond + 0.001;

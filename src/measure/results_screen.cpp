@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "analysis_sink.h"
 #include "measure/analysis_screens.h"
 #include "measure/number_text.h"
 #include "measure/report_file.h"
@@ -14,6 +15,7 @@
 #include "platform/key_codes.h"
 #include "platform/keyboard.h"
 #include "print/hardcopy.h"
+#include "platform/pc.h"
 
 namespace {
 // Trace, table and key panel.
@@ -86,12 +88,17 @@ void ShowResults(Pc& pc, const Measurement& m, const ConfirmedHeader& header) {
   for (std::size_t row = 0; row < kTable.size(); ++row) OutTextXY(pc, 0, 241 + 8 * static_cast<int>(row), kTable[row]);
   OutTextXY(pc, 0, 458, kKeyLine);
 
+  bool told = false;
   for (;;) {
     // An extended key gives 0 and then its scan code, each taken by itself:
     // F10 prints through its scan code, and so does a typed "D".
     switch (KeyRead(pc)) {
       case key::kEnter:
         WriteReport(pc, header, m.values);
+        // A host that keeps results hears of the analysis once, however
+        // often its report is written.
+        if (pc.analyses && !told) pc.analyses->AnalysisDone(m, header);
+        told = true;
         break;
       case key::kF10:
         HardCopy(pc, 4);

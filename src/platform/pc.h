@@ -27,8 +27,9 @@ struct Pc {
   Graphics graphics;
   MemoryArena heap;
   Dos dos;
-  HostPrinter* printer = nullptr;  // on the first parallel port
-  TextChannel PrinterOut;          // the channel hardcopies go out on
+  HostPrinter* printer = nullptr;    // on the first parallel port
+  AnalysisSink* analyses = nullptr;  // hears of finished analyses
+  TextChannel PrinterOut;            // the channel hardcopies go out on
   std::uint64_t activity = 0;  // grows with every delay and key read
   std::uint64_t presentedVersion = ~0ull;
 };

@@ -105,4 +105,5 @@ void LoadCardiogram(Workstation& ws, const std::string& path) {
     ws.measurement.trace.s[i + 1] = ParseSampleText(std::string_view(reinterpret_cast<const char*>(record + 1), n));
   }
   FreeMem(pc, buffer);
+  ws.measurement.CardiogramPath = path;
 }

@@ -29,6 +29,7 @@
 #include "host/headless/printer_fault.h"
 #include "host/headless/snapshot.h"
 #include "platform/cp866.h"
+#include "host/headless/results_file.h"
 #include "platform/pc.h"
 #include "shell/main_loop.h"
 
@@ -54,7 +55,9 @@ const ProgramAbout kAbout = {
     "  --mhz N          the processor clock identification answers (0-65535)\n"
     "  --printer-fault KIND@N\n"
     "                   the printer takes N bytes, then answers every further byte\n"
-    "                   with KIND: offline (run-time error 160) or paperout (159)\n",
+    "                   with KIND: offline (run-time error 160) or paperout (159)\n"
+    "  --results FILE   write the analyses whose report was written as JSON when\n"
+    "                   the run ends (see the README)\n",
 };
 
 int Fail(const std::string& message) {
@@ -137,6 +140,18 @@ bool Cp866Text(std::string_view utf8) {
   return true;
 }
 
+// Why a results file cannot go where asked; empty when it can.
+std::string ResultsPathFault(const std::string& path) {
+  auto slash = path.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  struct stat st {};
+  if (path.empty() || path.back() == '/') return "not a file name";
+  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "no such directory";
+  if (access(dir.c_str(), W_OK) != 0) return "its directory cannot be written";
+  if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return "a directory";
+  return {};
+}
+
 std::time_t LocalCivilNow() {
   std::time_t now = std::time(nullptr);
   std::tm tm{};
@@ -155,6 +170,8 @@ int main(int argc, char** argv) {
   bool haveCpu = false, haveMhz = false;
   unsigned long long mhz = 0;
   std::optional<PrinterFault> printerFault;
+  std::string resultsPath;
+  ResultsFile results;
 
   for (int i = 1; i < argc; ++i) {
     if (AnswerAbout(argv[i], kAbout)) return 0;
@@ -168,6 +185,13 @@ int main(int argc, char** argv) {
     std::string_view opt = argv[i];
     if (opt == "--realtime") {
       setup.realtime = true;
+      continue;
+    }
+    if (opt == "--results") {
+      if (i + 1 >= argc) return Fail("--results needs a value");
+      resultsPath = argv[++i];
+      if (std::string fault = ResultsPathFault(resultsPath); !fault.empty())
+        return Fail("--results " + Quoted(resultsPath) + ": " + fault);
       continue;
     }
     static constexpr std::string_view withValue[] = {"--keys", "--keys-file", "--snap-dir", "--clock",
@@ -232,10 +256,15 @@ int main(int argc, char** argv) {
   std::unique_ptr<FilePrinter> sink = MakeHostPrinter(host);
   std::optional<FaultyPrinter> faulty;
   if (printerFault) faulty.emplace(*sink, *printerFault);
-  Pc pc({headless, &files, faulty ? static_cast<HostPrinter*>(&*faulty) : sink.get()}, heap);
+  Pc pc({headless, &files, faulty ? static_cast<HostPrinter*>(&*faulty) : sink.get(), resultsPath.empty() ? nullptr : &results},
+         heap);
   if (std::string fault = MountHostDrives(pc, host); !fault.empty()) return Fail(fault);
   int code = RunWorkstation(pc);
   PresentIfChanged(pc);
   if (!headless.Finish(pc.display) && code == 0) code = 1;
+  if (std::string error; !resultsPath.empty() && !results.Write(resultsPath, error)) {
+    std::cerr << "velmor-headless: " << error << "\n";
+    if (code == 0) code = 1;
+  }
   return code;
 }

@@ -1,0 +1,132 @@
+#include "host/headless/results_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/cp866.h"
+
+namespace {
+constexpr double kPixelsPerSecond = 345.0;
+constexpr double kSamplesPerSecond = 172.5;
+constexpr int kBaselineRow = 128;  // where imported strips put their baseline
+constexpr const char* kIntervalNames[kDurations] = {"P-Q", "QRS", "Q-T", "R-R"};
+constexpr const char* kWaveNames[kAmplitudes] = {"P", "Q", "R", "S", "T"};
+
+// A JSON string of code page 866 bytes, as UTF-8.
+std::string Str(std::string_view cp866Text) {
+  std::string out = "\"";
+  for (char c : cp866::ToUtf8(cp866Text)) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned char>(c));
+      out += buf;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+std::string Num(double v, int decimals) {
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+  return buf;
+}
+
+std::string Mark(const char* role, const CursorMark& k, const SampleTrace& trace, int scale) {
+  const int level = trace.s[static_cast<std::size_t>(k.sample)];
+  std::string mv = scale == 0 ? "null" : Num(static_cast<double>(kBaselineRow - level) / scale, 3);
+  return std::string("{\"mark\": \"") + role + "\", \"column\": " + std::to_string(k.column) +
+         ", \"row\": " + std::to_string(k.row) + ", \"sample\": " + std::to_string(k.sample) +
+         ", \"time_ms\": " + Num((k.sample - 1) * 1000.0 / kSamplesPerSecond, 1) + ", \"level_mv\": " + mv + "}";
+}
+
+std::string Marks(const MarkPair& p, const char* first, const char* second, const SampleTrace& trace, int scale) {
+  if (!p.taken) return "[]";
+  return "[" + Mark(first, p.first, trace, scale) + ", " + Mark(second, p.second, trace, scale) + "]";
+}
+}  // namespace
+
+std::optional<CorrectedQt> CorrectQt(int qtPixels, int rrPixels) {
+  if (qtPixels <= 0 || rrPixels <= 0) return std::nullopt;
+  const double qt = qtPixels / kPixelsPerSecond, rr = rrPixels / kPixelsPerSecond;  // seconds
+  CorrectedQt c;
+  c.bazett = 1000 * qt / std::sqrt(rr);
+  c.fridericia = 1000 * qt / std::cbrt(rr);
+  c.framingham = 1000 * (qt + 0.154 * (1 - rr));
+  c.hodges = 1000 * qt + 1.75 * (60 / rr - 60);
+  return c;
+}
+
+void ResultsFile::AnalysisDone(const Measurement& m, const ConfirmedHeader& h) {
+  const MeasuredValues& v = m.values;
+  const int scale = m.AmplitudeScale;
+  std::string e = "    {\n      \"file\": " + Str(m.CardiogramPath) + ",\n      \"header\": {";
+  e += "\"date\": " + Str(h.Date) + ", \"time\": " + Str(h.Time) + ", \"name\": " + Str(h.Name) +
+       ", \"sex\": " + Str(h.Sex) + ", \"age\": " + Str(h.Age) + ", \"record_number\": " + Str(h.RecordNumber) +
+       ", \"doctor\": " + Str(h.Doctor) + "},\n";
+  e += "      \"amplitude_scale\": " + std::to_string(scale) + ",\n      \"intervals\": [\n";
+  for (int i = 0; i < kDurations; ++i)
+    e += std::string("        {\"name\": \"") + kIntervalNames[i] + "\", \"text\": " + Str(v.DurationText[i]) +
+         ", \"pixels\": " + std::to_string(v.DurationPixels[i]) +
+         ", \"marks\": " + Marks(m.DurationMarks[i], "start", "end", m.trace, scale) + "}" +
+         (i + 1 < kDurations ? ",\n" : "\n");
+  e += "      ],\n      \"amplitudes\": [\n";
+  for (int i = 0; i < kAmplitudes; ++i)
+    e += std::string("        {\"name\": \"") + kWaveNames[i] + "\", \"text\": " + Str(v.AmplitudeText[i]) +
+         ", \"units\": " + std::to_string(v.AmplitudeDelta[i]) +
+         ", \"marks\": " + Marks(m.AmplitudeMarks[i], "isoline", "maximum", m.trace, scale) + "}" +
+         (i + 1 < kAmplitudes ? ",\n" : "\n");
+  e += "      ],\n      \"pulse\": {\"text\": " + Str(v.PulseText) + "},\n      \"qtc_ms\": ";
+  // A skipped interval leaves no marks; then there is no Q-T or R-R to use.
+  auto qtc = m.DurationMarks[2].taken && m.DurationMarks[3].taken ? CorrectQt(v.DurationPixels[2], v.DurationPixels[3])
+                                                                   : std::nullopt;
+  if (qtc)
+    e += "{\"bazett\": " + Num(qtc->bazett, 1) + ", \"fridericia\": " + Num(qtc->fridericia, 1) +
+         ", \"framingham\": " + Num(qtc->framingham, 1) + ", \"hodges\": " + Num(qtc->hodges, 1) + "}\n";
+  else
+    e += "null\n";
+  entries_.push_back(e + "    }");
+}
+
+std::string ResultsFile::Json() const {
+  std::string out = "{\n  \"analyses\": [";
+  for (std::size_t i = 0; i < entries_.size(); ++i) out += (i ? ",\n" : "\n") + entries_[i];
+  return out + (entries_.empty() ? "]\n}\n" : "\n  ]\n}\n");
+}
+
+bool ResultsFile::Write(const std::string& path, std::string& error) const {
+  const std::string json = Json();
+  auto slash = path.rfind('/');
+  std::string tmp = (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "/.velmor-results-XXXXXX";
+  int fd = mkstemp(tmp.data());
+  if (fd < 0) return error = path + ": " + std::strerror(errno), false;
+  mode_t mask = umask(0);
+  umask(mask);
+  fchmod(fd, 0666 & ~mask);
+  std::size_t done = 0;
+  bool ok = true;
+  while (ok && done < json.size()) {
+    ssize_t n = write(fd, json.data() + done, json.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<std::size_t>(n);
+  }
+  int err = errno;
+  if (close(fd) != 0 && ok) ok = false, err = errno;
+  if (ok && rename(tmp.c_str(), path.c_str()) != 0) ok = false, err = errno;
+  if (!ok) {
+    unlink(tmp.c_str());
+    error = path + ": " + std::strerror(err ? err : EIO);
+  }
+  return ok;
+}

@@ -1,0 +1,214 @@
+// velmor-headless --results: whole analyses of imported strips, driven by
+// key scripts, and the JSON document they leave.
+#include <edflib.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/cp866.h"
+#include "scenario/headless_run.h"
+#include "scenario/import_run.h"
+
+using importing::Car;
+using importing::ReadCar;
+using importing::RunImport;
+using importing::Scratch;
+using nlohmann::json;
+
+namespace {
+const std::filesystem::path kRecord100 = std::filesystem::path(VELMOR_SHARED_DIR) / "data/mitdb-100/100";
+
+std::string Spaces(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += "{Space}";
+  return s;
+}
+
+// Main menu item 2, the only file, every stored field kept, "ДА".
+const std::string kToIntervals = "{Down}{Enter}{Right}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}";
+
+// One measurement with marks on samples a and b: the cursor's first step
+// stands on sample 5.
+std::string Measure(int a, int b) { return Spaces(a - 4) + "N" + Spaces(b - a) + "K"; }
+
+std::vector<std::string> Args(const std::filesystem::path& drive, const std::filesystem::path& results,
+                              const std::string& keys) {
+  return {"--drive", "C=" + drive.string(), "--home",  drive.string(),   "--cwd",
+          drive.string(), "--clock", "1998-03-05 09:58:00", "--results", results.string(),
+          "--keys", keys};
+}
+
+json ReadJson(const std::filesystem::path& p) { return json::parse(scenario::ReadFile(p)); }
+
+// Samples of the strip from `from` to `to` (1-based) whose row is smallest:
+// the peak of a wave that rises.
+int Peak(const Car& c, int from, int to) {
+  int best = from;
+  for (int i = from; i <= to; ++i)
+    if (c.samples[static_cast<std::size_t>(i - 1)] < c.samples[static_cast<std::size_t>(best - 1)]) best = i;
+  return best;
+}
+}  // namespace
+
+TEST(Results, WholeAnalysisOfARecord100StripGivesMarksValuesAndQtc) {
+  Scratch s;
+  std::filesystem::create_directory(s / "drive");
+  auto imported = RunImport(s, {kRecord100.string(), "--start", "10", "--out", (s / "drive").string()});
+  ASSERT_EQ(imported.exitCode, 0) << imported.err;
+  Car car = ReadCar(s / "drive" / "100_001.CAR");
+  ASSERT_EQ(car.samples.size(), 297u);
+
+  // The first two R peaks of the strip, by eye as a clinician finds them.
+  int r1 = Peak(car, 5, 296);
+  int r2 = r1 < 150 ? Peak(car, r1 + 60, 296) : Peak(car, 5, r1 - 60);
+  if (r2 < r1) std::swap(r1, r2);
+  const int q = r1 - 6, t = r1 + 60, iso = r1 - 20;
+  const std::string keys = kToIntervals + Measure(r1 - 30, q) + "P" + Measure(q, t) + Measure(r1, r2) + "{Space}" +
+                           "PP" + Measure(iso, r1) + "PP" + "{Space}{Enter}{Enter}{Esc}{Esc}";
+  auto run = scenario::RunHeadless(Args(s / "drive", s / "results.json", keys), "results");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  std::error_code ec;
+  std::filesystem::remove_all(run.snaps, ec);
+
+  json doc = ReadJson(s / "results.json");
+  ASSERT_EQ(doc["analyses"].size(), 1u);  // the second Enter wrote the report again, not a second entry
+  const json& a = doc["analyses"][0];
+  EXPECT_EQ(a["file"], "C:\\100_001.CAR");
+  EXPECT_EQ(a["header"], json({{"date", ""}, {"time", "00:00:10"}, {"name", ""}, {"sex", "муж"}, {"age", "69"},
+                               {"record_number", "100"}, {"doctor", ""}}));
+  EXPECT_EQ(a["amplitude_scale"], 60);
+
+  const json& rr = a["intervals"][3];
+  EXPECT_EQ(rr["name"], "R-R");
+  EXPECT_EQ(rr["pixels"], 2 * (r2 - r1));
+  ASSERT_EQ(rr["marks"].size(), 2u);
+  for (int k = 0; k < 2; ++k) {
+    const json& m = rr["marks"][k];
+    const int sample = k == 0 ? r1 : r2;
+    const int level = car.samples[static_cast<std::size_t>(sample - 1)];
+    EXPECT_EQ(m["mark"], k == 0 ? "start" : "end");
+    EXPECT_EQ(m["sample"], sample);
+    EXPECT_EQ(m["column"], 20 + 2 * sample);  // the cursor starts at column 30 on sample 5
+    EXPECT_EQ(m["row"], level + 150);
+    EXPECT_NEAR(m["time_ms"].get<double>(), (sample - 1) * 1000 / 172.5, 0.05);
+    EXPECT_NEAR(m["level_mv"].get<double>(), (128 - level) / 60.0, 0.0005);
+  }
+  EXPECT_TRUE(a["intervals"][1]["marks"].empty());  // QRS skipped
+  EXPECT_EQ(a["intervals"][1]["pixels"], 0);
+
+  // The R-R agrees with the beat marks of the record within one sample of
+  // the strip; the pulse within that and its rounding to a whole number.
+  auto beats = importing::MitBeats(kRecord100.string() + ".atr");
+  auto markNear = [&](int sample) {
+    double t = 10 + (sample - 1) / 172.5;
+    long long best = beats.front().first;
+    for (auto [at, type] : beats)
+      if (std::fabs(at / 360.0 - t) < std::fabs(best / 360.0 - t)) best = at;
+    return best / 360.0;
+  };
+  const double rrMarks = markNear(r2) - markNear(r1);
+  const double rrMeasured = rr["pixels"].get<int>() / 345.0;
+  EXPECT_LE(std::fabs(rrMeasured - rrMarks), 1 / 172.5 + 1e-9);
+  const double pulse = std::stod(a["pulse"]["text"].get<std::string>());
+  EXPECT_LE(std::fabs(pulse - 60 / rrMarks), 60 / (rrMarks * rrMarks) * (1 / 172.5 + 0.001) + 0.5);
+
+  // The R wave against an isoline before it.
+  const json& r = a["amplitudes"][2];
+  const int rise = car.samples[static_cast<std::size_t>(iso - 1)] - car.samples[static_cast<std::size_t>(r1 - 1)];
+  EXPECT_EQ(r["units"], rise);
+  char text[16];
+  std::snprintf(text, sizeof text, "%.2f", rise / 60.0 + 0.001);
+  EXPECT_EQ(r["text"], text);
+  EXPECT_EQ(r["marks"][0]["mark"], "isoline");
+  EXPECT_EQ(r["marks"][1]["sample"], r1);
+  EXPECT_EQ(a["amplitudes"][0]["marks"].size(), 0u);
+
+  // QTc by hand from Q-T and R-R in pixels, 345 a second.
+  const double qt = 2 * (t - q) / 345.0, rrs = 2 * (r2 - r1) / 345.0;
+  EXPECT_EQ(a["intervals"][2]["pixels"], 2 * (t - q));
+  const json& qtc = a["qtc_ms"];
+  EXPECT_NEAR(qtc["bazett"].get<double>(), 1000 * qt / std::sqrt(rrs), 0.05);
+  EXPECT_NEAR(qtc["fridericia"].get<double>(), 1000 * qt / std::cbrt(rrs), 0.05);
+  EXPECT_NEAR(qtc["framingham"].get<double>(), 1000 * (qt + 0.154 * (1 - rrs)), 0.05);
+  EXPECT_NEAR(qtc["hodges"].get<double>(), 1000 * qt + 1.75 * (60 / rrs - 60), 0.05);
+}
+
+TEST(Results, CalibrationStepMeasures1MillivoltOnTheAmplitudeScreen) {
+  Scratch s;
+  std::filesystem::create_directory(s / "drive");
+  // 1 mV from 1 s on, written by EDFlib; the strip from 0.2 s holds the step
+  // at sample 139.
+  std::string edf = (s / "cal.edf").string();
+  int h = edfopen_file_writeonly(edf.c_str(), EDFLIB_FILETYPE_EDFPLUS, 1);
+  ASSERT_GE(h, 0);
+  edf_set_samplefrequency(h, 0, 500);
+  edf_set_physical_maximum(h, 0, 5);
+  edf_set_physical_minimum(h, 0, -5);
+  edf_set_digital_maximum(h, 0, 32767);
+  edf_set_digital_minimum(h, 0, -32768);
+  edf_set_label(h, 0, "II");
+  edf_set_physical_dimension(h, 0, "mV");
+  std::vector<double> second(500);
+  for (int sec = 0; sec < 3; ++sec) {
+    for (int i = 0; i < 500; ++i) second[static_cast<std::size_t>(i)] = sec >= 1 ? 1.0 : 0.0;
+    ASSERT_EQ(edfwrite_physical_samples(h, second.data()), 0);
+  }
+  ASSERT_EQ(edfclose_file(h), 0);
+  auto imported = RunImport(s, {edf, "--start", "0.2", "--out", (s / "drive").string()});
+  ASSERT_EQ(imported.exitCode, 0) << imported.err;
+
+  // Every interval skipped; P from an isoline on the 0 mV part to the 1 mV
+  // part; no Q-T or R-R, so no QTc.
+  const std::string keys = kToIntervals + "PPPP{Space}" + Measure(20, 250) + "PPPP{snap amplitude}{Space}{Enter}{Esc}{Esc}";
+  auto run = scenario::RunHeadless(Args(s / "drive", s / "results.json", keys), "results-cal");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.Row("amplitude", 1).size(), 0u);
+  std::error_code ec;
+  std::filesystem::remove_all(run.snaps, ec);
+  json doc = ReadJson(s / "results.json");
+  ASSERT_EQ(doc["analyses"].size(), 1u);
+  const json& p = doc["analyses"][0]["amplitudes"][0];
+  EXPECT_EQ(p["text"], "1.00");
+  EXPECT_EQ(p["units"], 60);
+  EXPECT_NEAR(p["marks"][0]["level_mv"].get<double>() + 1.0, p["marks"][1]["level_mv"].get<double>(), 1e-9);
+  EXPECT_TRUE(doc["analyses"][0]["qtc_ms"].is_null());
+}
+
+TEST(Results, OneEntryForEachReportWrittenAndNoneForAnAbandonedAnalysis) {
+  Scratch s;
+  std::filesystem::create_directory(s / "drive");
+  auto imported = RunImport(s, {kRecord100.string(), "--start", "300", "--out", (s / "drive").string()});
+  ASSERT_EQ(imported.exitCode, 0) << imported.err;
+  const std::string whole = kToIntervals + "PPP" + Measure(10, 150) + "{Space}PPPPP{Space}{Enter}{Esc}";
+  const std::string abandoned = kToIntervals + "{Space}N{Esc}";
+  const std::string noReport = kToIntervals + "PPPP{Space}PPPPP{Space}{Esc}";
+  auto run = scenario::RunHeadless(Args(s / "drive", s / "results.json", whole + abandoned + noReport + whole + "{Esc}"),
+                                   "results-runs");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  std::error_code ec;
+  std::filesystem::remove_all(run.snaps, ec);
+  json doc = ReadJson(s / "results.json");
+  ASSERT_EQ(doc["analyses"].size(), 2u);
+  EXPECT_EQ(doc["analyses"][0], doc["analyses"][1]);
+  // Q-T skipped: no QTc, though R-R was measured.
+  EXPECT_EQ(doc["analyses"][0]["intervals"][3]["pixels"], 280);
+  EXPECT_TRUE(doc["analyses"][0]["qtc_ms"].is_null());
+
+  // A run with no analysis leaves an empty list; a place that cannot take
+  // the file is refused before anything runs.
+  run = scenario::RunHeadless(Args(s / "drive", s / "empty.json", "{Esc}"), "results-none");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  std::filesystem::remove_all(run.snaps, ec);
+  EXPECT_EQ(ReadJson(s / "empty.json"), json::parse(R"({"analyses": []})"));
+  for (const auto& bad : {s / "no-such-dir" / "r.json", s / "drive"}) {
+    run = scenario::RunHeadless(Args(s / "drive", bad, "{Esc}"), "results-bad");
+    std::filesystem::remove_all(run.snaps, ec);
+    EXPECT_EQ(run.exitCode, 2) << bad;
+    EXPECT_NE(run.err.find("--results"), std::string::npos) << run.err;
+    EXPECT_TRUE(run.out.empty()) << run.out;
+  }
+}
