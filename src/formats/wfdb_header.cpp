@@ -6,6 +6,8 @@
 #include <cstdlib>
 
 namespace {
+// Beyond any real signal file; keeps offsets and counts far from overflow.
+constexpr long long kMaxBytes = 1LL << 48;
 constexpr int kFormats[] = {16, 24, 32, 61, 80, 160, 212};
 
 std::vector<std::string_view> Words(std::string_view line) {
@@ -103,7 +105,7 @@ bool RecordLine(std::string_view line, WfdbHeader& h, std::string& error) {
     if (!Decimal(freq, h.frequency) || h.frequency <= 0 || h.frequency > 1e6)
       return error = "bad sampling frequency \"" + std::string(w[2]) + "\"", false;
   }
-  if (w.size() > 3 && (!Whole(w[3], h.frames) || h.frames < 0))
+  if (w.size() > 3 && (!Whole(w[3], h.frames) || h.frames < 0 || h.frames >= kMaxBytes))
     return error = "bad number of samples \"" + std::string(w[3]) + "\"", false;
   if (w.size() > 4) {
     CivilTime t;
@@ -142,7 +144,7 @@ bool SignalLine(std::string_view line, WfdbSignalSpec& s, std::string& error) {
     f = end == std::string_view::npos ? std::string_view() : f.substr(end);
     bool ok = tag == 'x'   ? Whole(v, s.samplesPerFrame) && s.samplesPerFrame >= 1 && s.samplesPerFrame <= 1000
               : tag == ':' ? Whole(v, s.skew) && s.skew >= 0 && s.skew <= 1000000
-                           : Whole(v, s.byteOffset) && s.byteOffset >= 0;
+                           : Whole(v, s.byteOffset) && s.byteOffset >= 0 && s.byteOffset < kMaxBytes;
     if (!ok) return error = "bad signal format \"" + std::string(w[1]) + "\"", false;
   }
 
