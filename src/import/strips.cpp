@@ -48,7 +48,10 @@ bool MakeStrips(const EcgRecord& record, int signal, long long first, long long 
   if (ratio < 1.0 / kMaxRatio || ratio > kMaxRatio)
     return error = "a sampling rate of " + std::to_string(sig.rate) + " per second cannot be resampled", false;
   int fault = 0;
-  std::unique_ptr<SRC_STATE, SrcDeleter> src(src_new(SRC_SINC_BEST_QUALITY, 1, &fault));
+  // The medium sinc filter keeps 90% of the band and some 97 dB of signal to
+  // noise: far finer than a pixel, and under half the time of the best one
+  // (which changes no sample by more than one pixel on record 100).
+  std::unique_ptr<SRC_STATE, SrcDeleter> src(src_new(SRC_SINC_MEDIUM_QUALITY, 1, &fault));
   if (!src) return error = std::string("resampler: ") + src_strerror(fault), false;
 
   // Output sample k of the resampler lies at input time anchor + k / ratio.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/cardiogram_writer.h"
 #include "platform/cp866.h"
 #include "platform/fonts.h"
 #include "scenario/headless_run.h"
@@ -17,21 +18,14 @@ using scenario::RunHeadless;
 namespace {
 constexpr int kRed = 4, kWhite = 15;
 
-std::string Record(std::string_view text, std::size_t size) {
-  std::string r(size, '\0');
-  r[0] = static_cast<char>(text.size());
-  r.replace(1, text.size(), text);
-  return r;
-}
-
 // A drive with one cardiogram, a flat trace at 100 whose sample 8 lies 30
 // rows higher, at a scale of 60 pixels per millivolt (or the scale given).
-std::filesystem::path Drive(const std::string& tag, const std::string& scale = "60") {
+std::filesystem::path Drive(const std::string& tag, std::int16_t scale = 60) {
   auto dir = scenario::TempDir(tag);
-  std::string bytes;
-  for (std::string_view f : {"05:03:1998"_cp, "10:15"_cp, "Петров П.П."_cp, "м"_cp, "54"_cp, "12/345"_cp, "Сидоров"_cp})
-    bytes += Record(f, 31);
-  for (int i = 1; i <= 297; ++i) bytes += Record(i == 297 ? scale : i == 8 ? "70" : "100", 4);
+  SampleTrace trace;
+  for (int i = 1; i <= 297; ++i) trace.s[i] = i == 297 ? scale : i == 8 ? 70 : 100;
+  std::string bytes = CardiogramBytes(
+      MakePatientHeader("05:03:1998", "10:15", "Петров П.П."_cp, "м"_cp, "54", "12/345", "Сидоров"_cp), trace);
   std::ofstream(dir / "TEST.CAR", std::ios::binary) << bytes;
   return dir;
 }
@@ -134,7 +128,7 @@ TEST(AnalysisScenario, EscAfterAStartGoesBackToTheMenuWithNothingWritten) {
 }
 
 TEST(AnalysisScenario, WithoutAScaleTheAmplitudesSayThereIsNoValue) {
-  auto drive = Drive("analysis-scale0", "0");
+  auto drive = Drive("analysis-scale0", 0);
   auto r = RunHeadless(Args(drive, kToIntervals + kIntervals + "{Space}" + kAmplitudes +
                                        "{snap amplitude}{Space}{snap results}{Enter}{Esc}{Esc}"),
                        "analysis-scale0");

@@ -2,11 +2,13 @@
 // and the records the import tests feed it, made here: WFDB headers and
 // signal files, EDF+ files through EDFlib, MIT beat annotations read back.
 #pragma once
+#include <edflib.h>
 #include <sys/wait.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -77,6 +79,31 @@ inline Car ReadCar(const std::filesystem::path& p) {
     c.samples.push_back(ParseSampleText(std::string_view(b).substr(at + 1, static_cast<unsigned char>(b[at]))));
   }
   return c;
+}
+
+// A one-signal EDF+ file written by EDFlib: `seconds` data records of one
+// second at `rate`, the value at time t being level(t) in `unit`, within
+// +-range. `more` may set header fields and write annotations.
+inline bool WriteEdf(const std::filesystem::path& path, int rate, int seconds, const char* label, const char* unit,
+                     double range, const std::function<double(double)>& level,
+                     const std::function<void(int handle)>& more = nullptr) {
+  int h = edfopen_file_writeonly(path.c_str(), EDFLIB_FILETYPE_EDFPLUS, 1);
+  if (h < 0) return false;
+  edf_set_samplefrequency(h, 0, rate);
+  edf_set_physical_maximum(h, 0, range);
+  edf_set_physical_minimum(h, 0, -range);
+  edf_set_digital_maximum(h, 0, 32767);
+  edf_set_digital_minimum(h, 0, -32768);
+  edf_set_label(h, 0, label);
+  edf_set_physical_dimension(h, 0, unit);
+  if (more) more(h);
+  std::vector<double> second(static_cast<std::size_t>(rate));
+  bool ok = true;
+  for (int s = 0; s < seconds; ++s) {
+    for (int i = 0; i < rate; ++i) second[static_cast<std::size_t>(i)] = level(s + i / static_cast<double>(rate));
+    ok = ok && edfwrite_physical_samples(h, second.data()) == 0;
+  }
+  return edfclose_file(h) == 0 && ok;
 }
 
 // Little-endian 16-bit samples, and format 212's pairs in three bytes.

@@ -1,6 +1,5 @@
 // velmor-import end to end: records in, cardiogram files out, checked
 // against what the records say.
-#include <edflib.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -26,27 +25,15 @@ double Step(double t, double at = 1.0) { return t >= at ? 1.0 : 0.0; }
 // An EDF+ file of one lead II at 500 per second, written by EDFlib, with a
 // patient header and an annotation.
 void WriteEdfStep(const std::filesystem::path& path, int seconds = 4) {
-  int h = edfopen_file_writeonly(path.c_str(), EDFLIB_FILETYPE_EDFPLUS, 1);
-  ASSERT_GE(h, 0);
-  edf_set_samplefrequency(h, 0, 500);
-  edf_set_physical_maximum(h, 0, 5000.0);
-  edf_set_physical_minimum(h, 0, -5000.0);
-  edf_set_digital_maximum(h, 0, 32767);
-  edf_set_digital_minimum(h, 0, -32768);
-  edf_set_label(h, 0, "ECG II");
-  edf_set_physical_dimension(h, 0, "uV");
-  edf_set_startdatetime(h, 2024, 3, 5, 23, 59, 58);
-  edf_set_patientname(h, "Ivanov Ivan");
-  edf_set_gender(h, 1);
-  edf_set_birthdate(h, 1970, 3, 6);
-  edf_set_patientcode(h, "1234/24");
-  std::vector<double> second(500);
-  for (int s = 0; s < seconds; ++s) {
-    for (int i = 0; i < 500; ++i) second[static_cast<std::size_t>(i)] = 1000 * Step(s + i / 500.0);
-    ASSERT_EQ(edfwrite_physical_samples(h, second.data()), 0);
-  }
-  ASSERT_EQ(edfwrite_annotation_utf8(h, 10000, -1, "calibration 1 mV"), 0);
-  ASSERT_EQ(edfclose_file(h), 0);
+  ASSERT_TRUE(importing::WriteEdf(path, 500, seconds, "ECG II", "uV", 5000, [](double t) { return 1000 * Step(t); },
+                                  [](int h) {
+                                    edf_set_startdatetime(h, 2024, 3, 5, 23, 59, 58);
+                                    edf_set_patientname(h, "Ivanov Ivan");
+                                    edf_set_gender(h, 1);
+                                    edf_set_birthdate(h, 1970, 3, 6);
+                                    edf_set_patientcode(h, "1234/24");
+                                    edfwrite_annotation_utf8(h, 10000, -1, "calibration 1 mV");
+                                  }));
 }
 
 // A WFDB record: the header's text and the signal file's bytes.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/cardiogram_writer.h"
 #include "platform/cp866.h"
 #include "scenario/headless_run.h"
 #include "scenario/snapshot_png.h"
@@ -22,23 +23,14 @@ const std::string kClock = "1998-03-05 09:58:00";
 // Into the chooser's list: the drive entry, then the only file.
 const std::string kPickFile = "{Right}{Enter}";
 
-std::string Record(std::string_view text, std::size_t size) {
-  std::string r(size, '\0');
-  r[0] = static_cast<char>(text.size());
-  r.replace(1, text.size(), text);
-  return r;
-}
-
 // A drive holding one cardiogram: a flat trace at 100 with sample 50 at 0.
 std::filesystem::path CardiogramDrive(const std::string& tag) {
   auto dir = scenario::TempDir(tag);
-  std::string bytes;
-  for (std::string_view f : {"05:03:1998"_cp, "10:15"_cp, "Петров П.П."_cp, "м"_cp, "54"_cp,
-                             "1234"_cp, "Сидоров"_cp})
-    bytes += Record(f, 31);
-  for (int i = 1; i <= 297; ++i)
-    bytes += Record(i == 297 ? "40" : i == 50 ? "0" : "100", 4);
-  std::ofstream(dir / "TEST.CAR", std::ios::binary) << bytes;
+  SampleTrace trace;
+  for (int i = 1; i <= 297; ++i) trace.s[i] = i == 297 ? 40 : i == 50 ? 0 : 100;
+  std::ofstream(dir / "TEST.CAR", std::ios::binary)
+      << CardiogramBytes(MakePatientHeader("05:03:1998", "10:15", "Петров П.П."_cp, "м"_cp, "54", "1234", "Сидоров"_cp),
+                         trace);
   return dir;
 }
 

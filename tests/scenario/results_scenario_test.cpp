@@ -1,6 +1,5 @@
 // velmor-headless --results: whole analyses of imported strips, driven by
 // key scripts, and the JSON document they leave.
-#include <edflib.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -143,21 +142,7 @@ TEST(Results, CalibrationStepMeasures1MillivoltOnTheAmplitudeScreen) {
   // 1 mV from 1 s on, written by EDFlib; the strip from 0.2 s holds the step
   // at sample 139.
   std::string edf = (s / "cal.edf").string();
-  int h = edfopen_file_writeonly(edf.c_str(), EDFLIB_FILETYPE_EDFPLUS, 1);
-  ASSERT_GE(h, 0);
-  edf_set_samplefrequency(h, 0, 500);
-  edf_set_physical_maximum(h, 0, 5);
-  edf_set_physical_minimum(h, 0, -5);
-  edf_set_digital_maximum(h, 0, 32767);
-  edf_set_digital_minimum(h, 0, -32768);
-  edf_set_label(h, 0, "II");
-  edf_set_physical_dimension(h, 0, "mV");
-  std::vector<double> second(500);
-  for (int sec = 0; sec < 3; ++sec) {
-    for (int i = 0; i < 500; ++i) second[static_cast<std::size_t>(i)] = sec >= 1 ? 1.0 : 0.0;
-    ASSERT_EQ(edfwrite_physical_samples(h, second.data()), 0);
-  }
-  ASSERT_EQ(edfclose_file(h), 0);
+  ASSERT_TRUE(importing::WriteEdf(edf, 500, 3, "II", "mV", 5, [](double t) { return t >= 1 ? 1.0 : 0.0; }));
   auto imported = RunImport(s, {edf, "--start", "0.2", "--out", (s / "drive").string()});
   ASSERT_EQ(imported.exitCode, 0) << imported.err;
 

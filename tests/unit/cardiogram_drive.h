@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "chooser/drive_list.h"
+#include "formats/cardiogram_writer.h"
 #include "memory_files.h"
 #include "shell/cardiogram_file.h"
 #include "shell/workstation.h"
@@ -18,14 +19,9 @@
 struct CardiogramDrive {
   std::string bytes;
   CardiogramDrive() {
-    auto record = [&](std::string_view text, std::size_t size) {
-      std::string r(size, '\0');
-      r[0] = static_cast<char>(text.size());
-      r.replace(1, text.size(), text);
-      bytes += r;
-    };
-    for (std::string_view f : {"05:03:1998", "10:15", "Name", "M", "54", "1234", "Doctor"}) record(f, 31);
-    for (int i = 1; i <= 297; ++i) record(i == 297 ? "40" : i == 50 ? "0" : "77", 4);
+    SampleTrace trace;
+    for (int i = 1; i <= 297; ++i) trace.s[i] = i == 297 ? 40 : i == 50 ? 0 : 77;
+    bytes = CardiogramBytes(MakePatientHeader("05:03:1998", "10:15", "Name", "M", "54", "1234", "Doctor"), trace);
   }
   void Attach(Workstation& ws, MemoryFiles& files) const {
     files.AddDir("/car");
