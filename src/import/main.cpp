@@ -178,6 +178,7 @@ int ParseOptions(int argc, char** argv, Options& o) {
           return Fail("--scale wants pixels per millivolt from 1 to 999, not \"" + v + "\"");
       } else if (opt == "--out") {
         if (!IsDirectory(v)) return Fail("--out " + v + ": no such directory");
+        if (access(v.c_str(), W_OK | X_OK) != 0) return Fail("--out " + v + ": cannot be written");
         o.out = v;
       } else {
         std::optional<std::string>* field = opt == "--name"            ? &o.header.name

@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 
-#include <algorithm>
 #include <cctype>
 #include <memory>
 
@@ -29,17 +28,19 @@ std::vector<std::string> StripNames(const std::string& recordName, long long cou
     if (std::isalnum(static_cast<unsigned char>(c))) prefix += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   if (prefix.empty()) prefix = "ECG";
   // One width for the whole run, at least three digits, so the names sort
-  // in the strips' order.
-  const long long highest = count + (replace ? 0 : static_cast<long long>(taken.size()));
-  const std::size_t width = std::max<std::size_t>(3, std::to_string(highest).size());
+  // in the strips' order: the narrowest that leaves enough free numbers.
   std::vector<std::string> names;
-  if (width > 7) return names;  // no 8.3 name is left
-  for (long long number = 1; static_cast<long long>(names.size()) < count; ++number) {
-    std::string digits = std::to_string(number);
-    digits.insert(0, width - digits.size(), '0');
-    std::string name = prefix.substr(0, 7 - width) + "_" + digits + ".CAR";
-    if (!replace && taken.count(name)) continue;
-    names.push_back(name);
+  for (std::size_t width = 3; width <= 7 && static_cast<long long>(names.size()) < count; ++width) {
+    names.clear();
+    long long last = 1;
+    for (std::size_t i = 0; i < width; ++i) last *= 10;
+    for (long long number = 1; number < last && static_cast<long long>(names.size()) < count; ++number) {
+      std::string digits = std::to_string(number);
+      digits.insert(0, width - digits.size(), '0');
+      std::string name = prefix.substr(0, 7 - width) + "_" + digits + ".CAR";
+      if (!replace && taken.count(name)) continue;
+      names.push_back(name);
+    }
   }
   return names;
 }

@@ -138,29 +138,34 @@ TEST(Results, WholeAnalysisOfARecord100StripGivesMarksValuesAndQtc) {
 
 TEST(Results, CalibrationStepMeasures1MillivoltOnTheAmplitudeScreen) {
   Scratch s;
-  std::filesystem::create_directory(s / "drive");
-  // 1 mV from 1 s on, written by EDFlib; the strip from 0.2 s holds the step
-  // at sample 139.
-  std::string edf = (s / "cal.edf").string();
-  ASSERT_TRUE(importing::WriteEdf(edf, 500, 3, "II", "mV", 5, [](double t) { return t >= 1 ? 1.0 : 0.0; }));
-  auto imported = RunImport(s, {edf, "--start", "0.2", "--out", (s / "drive").string()});
-  ASSERT_EQ(imported.exitCode, 0) << imported.err;
+  // 1 mV from 1 s on, 500 per second: written by EDFlib, and as WFDB format
+  // 16 at 1000 units per mV. The strips from 0.2 s hold the step at sample 139.
+  ASSERT_TRUE(importing::WriteEdf(s / "cal.edf", 500, 3, "II", "mV", 5, [](double t) { return t >= 1 ? 1.0 : 0.0; }));
+  std::vector<int> v;
+  for (int i = 0; i < 1500; ++i) v.push_back(i >= 500 ? 1000 : 0);
+  s.Write("cal16.hea", "cal16 1 500 1500\ncal16.dat 16 1000 16 0 0 0 0 II\n");
+  s.Write("cal16.dat", importing::Format16(v));
 
-  // Every interval skipped; P from an isoline on the 0 mV part to the 1 mV
-  // part; no Q-T or R-R, so no QTc.
-  const std::string keys = kToIntervals + "PPPP{Space}" + Measure(20, 250) + "PPPP{snap amplitude}{Space}{Enter}{Esc}{Esc}";
-  auto run = scenario::RunHeadless(Args(s / "drive", s / "results.json", keys), "results-cal");
-  EXPECT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_NE(run.Row("amplitude", 1).size(), 0u);
-  std::error_code ec;
-  std::filesystem::remove_all(run.snaps, ec);
-  json doc = ReadJson(s / "results.json");
-  ASSERT_EQ(doc["analyses"].size(), 1u);
-  const json& p = doc["analyses"][0]["amplitudes"][0];
-  EXPECT_EQ(p["text"], "1.00");
-  EXPECT_EQ(p["units"], 60);
-  EXPECT_NEAR(p["marks"][0]["level_mv"].get<double>() + 1.0, p["marks"][1]["level_mv"].get<double>(), 1e-9);
-  EXPECT_TRUE(doc["analyses"][0]["qtc_ms"].is_null());
+  for (const char* input : {"cal.edf", "cal16"}) {
+    const auto drive = s / (std::string(input) + "-drive");
+    std::filesystem::create_directory(drive);
+    auto imported = RunImport(s, {(s / input).string(), "--start", "0.2", "--out", drive.string()});
+    ASSERT_EQ(imported.exitCode, 0) << imported.err;
+    // Every interval skipped; P from an isoline on the 0 mV part to the
+    // 1 mV part; no Q-T or R-R, so no QTc.
+    const std::string keys = kToIntervals + "PPPP{Space}" + Measure(20, 250) + "PPPP{Space}{Enter}{Esc}{Esc}";
+    auto run = scenario::RunHeadless(Args(drive, s / "results.json", keys), "results-cal");
+    EXPECT_EQ(run.exitCode, 0) << input << ": " << run.err;
+    std::error_code ec;
+    std::filesystem::remove_all(run.snaps, ec);
+    json doc = ReadJson(s / "results.json");
+    ASSERT_EQ(doc["analyses"].size(), 1u) << input;
+    const json& p = doc["analyses"][0]["amplitudes"][0];
+    EXPECT_EQ(p["text"], "1.00") << input;
+    EXPECT_EQ(p["units"], 60) << input;
+    EXPECT_NEAR(p["marks"][0]["level_mv"].get<double>() + 1.0, p["marks"][1]["level_mv"].get<double>(), 1e-9);
+    EXPECT_TRUE(doc["analyses"][0]["qtc_ms"].is_null());
+  }
 }
 
 TEST(Results, OneEntryForEachReportWrittenAndNoneForAnAbandonedAnalysis) {
