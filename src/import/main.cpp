@@ -16,10 +16,8 @@
 #include "import/header_texts.h"
 #include "import/strip_names.h"
 #include "import/strips.h"
+#include "shell/program_texts.h"
 
-#ifndef VELMOR_VERSION
-#define VELMOR_VERSION "unknown"
-#endif
 
 namespace {
 constexpr int kBadInput = 2;
@@ -144,7 +142,7 @@ int ParseOptions(int argc, char** argv, Options& o) {
       return 0;
     }
     if (opt == "--version") {
-      std::cout << "velmor-import " << VELMOR_VERSION << "\n";
+      std::cout << "velmor-import (Velmor) " << kVersion << "\n";
       return 0;
     }
     if (opt == "--all") {

@@ -309,10 +309,20 @@ TEST(Import, HelpVersionAndList) {
   auto r = RunImport(s, {"--help"});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_NE(r.out.find("Usage: velmor-import [options] INPUT"), std::string::npos);
-  EXPECT_NE(r.out.find("--signal"), std::string::npos);
+  // The manual page names every option the help lists.
+  const std::string manual = scenario::ReadFile(std::filesystem::path(VELMOR_SOURCE_DIR) / "docs/man/velmor-import.1");
+  int options = 0;
+  for (std::size_t at = r.out.find("--"); at != std::string::npos; at = r.out.find("--", at + 2)) {
+    std::size_t end = r.out.find_first_not_of("abcdefghijklmnopqrstuvwxyz-", at + 2);
+    std::string roff;
+    for (char c : r.out.substr(at, end - at)) roff += c == '-' ? std::string("\\-") : std::string(1, c);
+    EXPECT_NE(manual.find(roff), std::string::npos) << roff;
+    ++options;
+  }
+  EXPECT_GE(options, 18);
   r = RunImport(s, {"--version"});
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.out.rfind("velmor-import ", 0), 0u);
+  EXPECT_EQ(r.out.rfind("velmor-import (Velmor) ", 0), 0u);
   r = RunImport(s, {kRecord100.string(), "--list"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, "1\tMLII\t360/s\t650000 samples\tmV\n2\tV5\t360/s\t650000 samples\tmV\n");
