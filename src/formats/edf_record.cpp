@@ -90,8 +90,13 @@ bool OpenEdfRecord(const std::string& path, EcgRecord& record, std::string& erro
     f.sex = g == "Male" ? "M" : g == "Female" ? "F" : g;
     f.age = AgeAt(*h);
     f.recordNumber = Trimmed(h->patientcode);
+    if (f.recordNumber.empty()) f.recordNumber = Trimmed(h->admincode);
+    f.doctor = Trimmed(h->technician);
   } else {
+    // Plain EDF has two free texts: the patient, and the recording's own
+    // identification, which is what a record number is.
     f.name = Trimmed(h->patient);
+    f.recordNumber = Trimmed(h->recording);
   }
   // The report is named after the record number, so there always is one.
   if (f.recordNumber.empty()) f.recordNumber = record.name;

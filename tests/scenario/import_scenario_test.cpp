@@ -32,6 +32,7 @@ void WriteEdfStep(const std::filesystem::path& path, int seconds = 4) {
                                     edf_set_gender(h, 1);
                                     edf_set_birthdate(h, 1970, 3, 6);
                                     edf_set_patientcode(h, "1234/24");
+                                    edf_set_technician(h, "Petrova A.S.");
                                     edfwrite_annotation_utf8(h, 10000, -1, "calibration 1 mV");
                                   }));
 }
@@ -153,7 +154,7 @@ TEST(Import, CalibrationStepIs60PixelsFromEdfAndFromWfdb) {
   EXPECT_EQ(c.samples[10] - c.samples[280], 40);
 }
 
-TEST(Import, EdfPlusWithAnnotationsGivesItsHeaderAndStripTimes) {
+TEST(Import, EdfPlusWithAnnotationsAndPlainEdfGiveTheirHeaders) {
   Scratch s;
   WriteEdfStep(s / "rec.edf", 6);
   auto r = RunImport(s, {(s / "rec.edf").string(), "--start", "00:00:01", "--count", "2", "--out", s.root.string()});
@@ -163,10 +164,25 @@ TEST(Import, EdfPlusWithAnnotationsGivesItsHeaderAndStripTimes) {
   // Started 23:59:58 on 5 March 2024; one second in, then 1.716 s later,
   // past midnight. Born 6 March 1970: 53 the day before the birthday.
   EXPECT_EQ(ReadCar(s / names[0]).header,
-            (std::vector<std::string>{"05.03.2024", "23:59:59", "Ivanov Ivan", std::string("муж"_cp), "53", "1234/24", ""}));
+            (std::vector<std::string>{"05.03.2024", "23:59:59", "Ivanov Ivan", std::string("муж"_cp), "53", "1234/24",
+                                      "Petrova A.S."}));
   auto second = ReadCar(s / names[1]).header;
   EXPECT_EQ(second[0], "06.03.2024");
   EXPECT_EQ(second[1], "00:00:00");
+
+  // Plain EDF (which EDFlib reads but does not write): the patient field is
+  // the name, the recording field the record number.
+  auto field = [](std::string text, std::size_t size) { return text.append(size - text.size(), ' '); };
+  std::string plain = field("0", 8) + field("Sidorov P.I.", 80) + field("12/98 ward 3", 80) + "05.03.98" + "09.58.00" +
+                      field("512", 8) + field("", 44) + field("2", 8) + field("1", 8) + field("1", 4) +
+                      field("II", 16) + field("", 80) + field("mV", 8) + field("-5", 8) + field("5", 8) +
+                      field("-32768", 8) + field("32767", 8) + field("", 80) + field("200", 8) + field("", 32) +
+                      std::string(2 * 2 * 200, '\0');
+  s.Write("plain.edf", plain);
+  r = RunImport(s, {(s / "plain.edf").string(), "--out", s.root.string()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(ReadCar(s / r.Names()[0]).header,
+            (std::vector<std::string>{"05.03.1998", "09:58:00", "Sidorov P.I.", "", "", "12/98 ward 3", ""}));
 
   // Given texts win, in UTF-8 and cut to 30 characters.
   r = RunImport(s, {(s / "rec.edf").string(), "--name", "Петрова Анна Сергеевна-Длинная-Фамилия", "--sex", "жен",
