@@ -152,6 +152,16 @@ TEST(Import, CalibrationStepIs60PixelsFromEdfAndFromWfdb) {
   Car c = ReadCar(s / "out" / r.Names()[0]);
   EXPECT_EQ(c.samples[296], 40);
   EXPECT_EQ(c.samples[10] - c.samples[280], 40);
+  EXPECT_TRUE(r.err.empty()) << r.err;
+
+  // At 200 pixels per mV the 0 mV part lies below the trace panel: held at
+  // its lowest row, and counted.
+  r = RunImport(s, {(s / "step.edf").string(), "--start", "0.2", "--scale", "200", "--out", (s / "out").string()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  c = ReadCar(s / "out" / r.Names()[0]);
+  EXPECT_EQ(c.samples[10], 240);
+  EXPECT_EQ(c.samples[280], 128);
+  EXPECT_NE(r.err.find("samples in 1 strip clipped to the trace panel"), std::string::npos) << r.err;
 }
 
 TEST(Import, EdfPlusWithAnnotationsAndPlainEdfGiveTheirHeaders) {
