@@ -18,9 +18,12 @@ for f in bin/velmor-headless share/velmor/samples/NORM75.CAR share/velmor/sample
          share/man/man1/velmor-headless.1 share/doc/velmor/README.md share/doc/velmor/cardiogram-file.md; do
   [ -f "$prefix/$f" ] || fail "$f is not installed"
 done
-programs=velmor-headless
+programs="velmor-headless velmor-import"
+for f in bin/velmor-import share/man/man1/velmor-import.1; do
+  [ -f "$prefix/$f" ] || fail "$f is not installed"
+done
 if [ -x "$build/velmor" ]; then
-  programs="velmor velmor-headless"
+  programs="velmor velmor-headless velmor-import"
   for f in bin/velmor libexec/velmor/velmor-desktop share/applications/velmor.desktop \
            share/icons/hicolor/scalable/apps/velmor.svg share/man/man1/velmor.1; do
     [ -f "$prefix/$f" ] || fail "$f is not installed"
