@@ -9,10 +9,10 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath "${1:-$root/build}")
 import=$build/velmor-import
-record=${VELMOR_SHARED_DIR:-$root/../shared}/data/mitdb-100/100
+record=${VELMOR_RECORD_100:-$root/tests/data/mitdb-100/100}
 runs=${BENCH_RUNS:-10}
 [ -x "$import" ] || { echo "import_bench: $import is not built"; exit 1; }
-[ -f "$record.hea" ] || { echo "import_bench: no record at $record (set VELMOR_SHARED_DIR)"; exit 1; }
+[ -f "$record.hea" ] || { echo "import_bench: no record at $record (set VELMOR_RECORD_100)"; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 run() { rm -rf "$work/out" && mkdir "$work/out" && "$import" "$record" --all --out "$work/out" >/dev/null 2>&1; }

@@ -7,7 +7,7 @@ set -eu
 seconds=${1:-60}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build="$root/build-fuzz"
-record=${VELMOR_SHARED_DIR:-$root/../shared}/data/mitdb-100/100
+record=${VELMOR_RECORD_100:-$root/tests/data/mitdb-100/100}
 cxx=${CXX:-$(command -v clang++-16 || command -v clang++-15 || command -v clang++)}
 CXX=$cxx cmake -S "$root" -B "$build" -G "Unix Makefiles" -DVELMOR_FUZZ=ON -DVELMOR_WINDOW=OFF >/dev/null
 cmake --build "$build" --target fuzz_wfdb -j8

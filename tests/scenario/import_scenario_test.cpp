@@ -16,7 +16,7 @@ using importing::RunImport;
 using importing::Scratch;
 
 namespace {
-const std::filesystem::path kRecord100 = std::filesystem::path(VELMOR_SHARED_DIR) / "data/mitdb-100/100";
+const std::filesystem::path kRecord100 = VELMOR_RECORD_100;
 constexpr double kStripRate = 172.5;
 
 // A 1 mV calibration step: 0 mV, then 1 mV from `at` seconds on.

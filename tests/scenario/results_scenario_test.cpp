@@ -19,7 +19,7 @@ using importing::Scratch;
 using nlohmann::json;
 
 namespace {
-const std::filesystem::path kRecord100 = std::filesystem::path(VELMOR_SHARED_DIR) / "data/mitdb-100/100";
+const std::filesystem::path kRecord100 = VELMOR_RECORD_100;
 
 std::string Spaces(int n) {
   std::string s;
