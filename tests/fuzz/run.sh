@@ -1,18 +1,35 @@
 #!/bin/sh
 # Builds the fuzz targets with clang, AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs the loader target for N seconds
-# (default 60) on a corpus seeded with the sample cardiograms.
-#   tests/fuzz/run.sh [SECONDS]
+# UndefinedBehaviorSanitizer, and runs each for SECONDS (default 60) on a
+# working corpus in build-fuzz/ seeded from tests/fuzz/corpus/.
+#   tests/fuzz/run.sh [SECONDS] [TARGET...]
+# Targets: loader (cardiogram loader, sample texts), key_script (the headless
+# key script), dos_names (8.3 names, aliases, masks). A finding stops the run
+# with a failure and leaves its input in build-fuzz/ (crash-*, leak-*, ...).
 set -eu
 seconds=${1:-60}
+[ $# -gt 0 ] && shift
+targets=${*:-loader key_script dos_names}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build="$root/build-fuzz"
 # std::source_location needs clang 15 or later; Debian 12's clang++ is 14.
-cxx=${CXX:-$(command -v clang++-16 || command -v clang++-15 || command -v clang++)}
-CXX=$cxx cmake -S "$root" -B "$build" -G "Unix Makefiles" -DVELMOR_FUZZ=ON -DVELMOR_WINDOW=OFF >/dev/null
-cmake --build "$build" --target fuzz_loader -j8
-corpus="$build/corpus-loader"
-mkdir -p "$corpus"
-cp "$root"/samples/*.CAR "$corpus"/ 2>/dev/null || true
+cxx=${CXX:-$(command -v clang++-16 || command -v clang++-15 || echo clang++-16)}
+CXX=$cxx cmake -S "$root" -B "$build" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DVELMOR_FUZZ=ON -DVELMOR_WINDOW=OFF -DVELMOR_TESTS=OFF >/dev/null
+for t in $targets; do
+  cmake --build "$build" --target "fuzz_$t" -j"$(nproc)" >/dev/null
+done
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-"$build/fuzz_loader" -max_total_time="$seconds" -max_len=4096 "$corpus"
+export ASAN_OPTIONS=detect_leaks=1
+for t in $targets; do
+  corpus="$build/corpus-$t"
+  mkdir -p "$corpus"
+  cp "$root/tests/fuzz/corpus/$t"/* "$corpus"/
+  echo "fuzz_$t: $seconds s"
+  (cd "$build" && "./fuzz_$t" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 "$corpus" 2>"fuzz_$t.log") || {
+    tail -60 "$build/fuzz_$t.log"
+    echo "fuzz_$t: FINDING (input and log in $build)"
+    exit 1
+  }
+  grep -E "^stat::(number_of_executed_units|average_exec_per_sec|peak_rss_mb)|DONE" "$build/fuzz_$t.log"
+done

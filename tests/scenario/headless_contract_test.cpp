@@ -10,6 +10,8 @@ TEST(HeadlessContract, BadInputIsRefusedWithExitCodeTwo) {
   const std::vector<std::vector<std::string>> cases = {
       {"--keys", "{Bogus}"},
       {"--keys", "{wait x}"},
+      // Waits that would wrap the clock round (found by the key-script fuzzer).
+      {"--keys", "{wait 18446744073709551615}x{wait 1}{snap a}"},
       {"--keys", "{#256}"},
       {"--keys", "{snap ../escape}"},
       {"--keys", "{Enter"},
