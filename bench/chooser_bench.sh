@@ -6,13 +6,11 @@ set -e
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build}
 runs=${2:-20}
-cmake --build "$build" --target velmor_host velmor_core >/dev/null
+cmake --build "$build" --target chooser_bench >/dev/null
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 mkdir "$out/files"
 (cd "$out/files" && seq -w 1 5000 | sed 's/^/F/; s/$/.CAR/' | xargs touch &&
   seq -w 1 5000 | sed 's/^/recording of patient /; s/$/.car/' | tr '\n' '\0' | xargs -0 touch)
-c++ -std=c++20 -O2 -I"$here/src" -o "$out/chooser_bench" "$here/bench/chooser_bench.cpp" \
-  "$build/libvelmor_host.a" "$build/libvelmor_core.a" -lpng -lz
 echo "$(ls "$out/files" | wc -l) files"
-"$out/chooser_bench" "$out/files" "$runs"
+"$build/chooser_bench" "$out/files" "$runs"

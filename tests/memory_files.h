@@ -30,6 +30,8 @@ class MemoryFiles : public HostFileSystem {
   int closeError = 0;
   int readError = 0;
   std::set<std::string> unreadable;
+  // How often each directory was listed, for tests of what a lookup costs.
+  std::map<std::string, int> listings;
 
   std::string executable = "/VELMOR.EXE";
   std::string workingDir = "/";
@@ -55,12 +57,11 @@ class MemoryFiles : public HostFileSystem {
     return out;
   }
 
-  std::vector<HostEntry> ListDir(const std::string& dir) override {
-    std::vector<HostEntry> out;
-    if (unreadable.count(dir)) return out;
+  void EachEntry(const std::string& dir, const std::function<void(HostEntry&&)>& take) override {
+    ++listings[dir];
+    if (unreadable.count(dir)) return;
     for (auto& [path, node] : nodes)
-      if (path != "/" && Parent(path) == dir) out.push_back(Entry(path, node));
-    return out;
+      if (path != "/" && Parent(path) == dir) take(Entry(path, node));
   }
   std::optional<HostEntry> Stat(const std::string& path) override {
     auto it = nodes.find(path);

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -42,9 +43,33 @@ struct DosDirEntry {
   std::string hostName;
 };
 
-// What the disk transfer area keeps between find-first and find-next.
+// A directory as DOS shows it, shared by the searches made in it: a few
+// bytes an entry, since a directory may hold a hundred thousand of them.
+struct DosListed {
+  struct Entry {
+    std::uint32_t host = 0;  // where its host name begins in hostNames
+    std::uint16_t hostSize = 0;
+    std::uint8_t attr = 0;
+    std::uint8_t nameSize = 0;
+    std::array<char, 12> name{};
+  };
+  std::string hostNames;
+  std::vector<Entry> entries;
+
+  std::size_t size() const { return entries.size(); }
+  std::string_view Name(std::size_t i) const { return {entries[i].name.data(), entries[i].nameSize}; }
+  std::string_view HostName(std::size_t i) const { return {hostNames.data() + entries[i].host, entries[i].hostSize}; }
+  std::uint8_t Attr(std::size_t i) const { return entries[i].attr; }
+  DosDirEntry Get(std::size_t i) const { return {std::string(Name(i)), Attr(i), std::string(HostName(i))}; }
+};
+using DosEntries = std::shared_ptr<const DosListed>;
+
+// What the disk transfer area keeps between find-first and find-next: the
+// listing searched and where in it the search stands, not a copy of it.
 struct DosSearch {
-  std::vector<DosDirEntry> found;
+  DosEntries listing;
+  std::string hostDir, mask;  // mask: its eleven characters, as MaskFcb gives them
+  std::uint8_t attr = 0;
   std::size_t next = 0;
   DosDirEntry entry;  // the latest match
 };
@@ -60,7 +85,7 @@ struct DosListing {
   std::string hostDir;
   bool root = false;
   std::uint64_t stamp = 0, activity = 0, version = 0;
-  std::vector<DosDirEntry> entries;
+  DosEntries entries;
 };
 
 struct Dos {
@@ -111,6 +136,9 @@ int ChangeDir(Pc& pc, std::string_view path);
 int DosTrueName(Pc& pc, std::string_view name, std::string& out);
 
 // 4Eh/4Fh: 18 when nothing (more) matches, 3 when the directory is missing.
+// A file's read-only bit costs the host a look at that one file, so it is
+// reported by searches that ask for it (attr with 01h), as the program's
+// file search does; other searches give files without it.
 int DosFindFirst(Pc& pc, std::string_view pathMask, std::uint8_t attr, DosSearch& search);
 int DosFindNext(Pc& pc, DosSearch& search);
 

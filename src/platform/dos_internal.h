@@ -24,8 +24,13 @@ std::string DosText(int drive, const std::vector<std::string>& dirs);
 
 // The directory view (dos_listing.cpp).
 std::uint8_t Attributes(const HostEntry& e);
-std::vector<DosDirEntry> Listing(Pc& pc, const std::string& hostDir, bool root);
+DosEntries Listing(Pc& pc, const std::string& hostDir, bool root);
+// The DOS entry of one host name, and the entry of one DOS name, in a host
+// directory.
+std::optional<DosDirEntry> NameOf(Pc& pc, const std::string& hostDir, const std::string& hostName);
 std::optional<DosDirEntry> Lookup(Pc& pc, const std::string& hostDir, const std::string& dosName);
+// A listed entry with its read-only bit, or nothing when it has gone.
+std::optional<DosDirEntry> Whole(Pc& pc, const std::string& hostDir, const DosDirEntry& entry);
 
 // Paths (dos_paths.cpp).
 bool Apply(DosPath& p, std::string_view part);

@@ -16,65 +16,165 @@ std::string HostJoin(const std::string& root, const std::vector<std::string>& pa
   return out;
 }
 
+// The attributes a listing knows without looking at each file: its kind and
+// whether its name is hidden. The read-only bit is the search's to add.
 std::uint8_t Attributes(const HostEntry& e) {
   std::uint8_t a = e.kind == HostKind::Directory ? kAttrDirectory : kAttrArchive;
-  if (!e.ownerWrite) a |= kAttrReadOnly;
   if (!e.name.empty() && e.name[0] == '.') a |= kAttrHidden;
   return a;
 }
 
 // A directory as DOS shows it: "." and ".." first below a root, then every
 // directory and regular file in name order. Other host entries (sockets,
-// devices, pipes) do not exist for DOS.
-std::vector<DosDirEntry> Listing(Pc& pc, const std::string& hostDir, bool root) {
-  std::vector<DosDirEntry> out;
-  if (!pc.dos.files) return out;
+// devices, pipes) do not exist for DOS. The host is asked for names and
+// kinds only.
+DosEntries Listing(Pc& pc, const std::string& hostDir, bool root) {
+  static const DosEntries kNone = std::make_shared<const DosListed>();
+  if (!pc.dos.files) return kNone;
   // A directory that has gone since it was entered has nothing, not even ".".
   auto self = pc.dos.files->Stat(hostDir);
-  if (!self || self->kind != HostKind::Directory) return out;
+  if (!self || self->kind != HostKind::Directory) return kNone;
   // Asked again before the program did anything else and with the directory
   // unchanged: the same answer, without reading the host directory again.
   DosListing& last = pc.dos.lastListing;
-  if (last.hostDir == hostDir && last.root == root && last.stamp == self->stamp && last.activity == pc.activity &&
-      last.version == pc.display.version)
+  if (last.entries && last.hostDir == hostDir && last.root == root && last.stamp == self->stamp &&
+      last.activity == pc.activity && last.version == pc.display.version)
     return last.entries;
+  last = {};  // the old listing goes before the new one is read
 
-  std::vector<HostEntry> entries = pc.dos.files->ListDir(hostDir);
-  std::erase_if(entries, [](const HostEntry& e) { return e.kind == HostKind::Other; });
-  std::vector<std::string> names = AssignDosNames(pc.dos.names[hostDir], entries);
+  // The host names go into one block of text as they come.
+  auto out = std::make_shared<DosListed>();
+  struct Raw {
+    std::uint32_t at;
+    std::uint16_t size;
+    HostKind kind;
+  };
+  std::vector<Raw> raw;
+  pc.dos.files->EachEntry(hostDir, [&](HostEntry&& e) {
+    if (e.kind == HostKind::Other || e.name.size() > 0xFFFF) return;
+    raw.push_back({static_cast<std::uint32_t>(out->hostNames.size()), static_cast<std::uint16_t>(e.name.size()), e.kind});
+    out->hostNames += e.name;
+  });
+  // "." and ".." name themselves on the host too: the block holds them once.
+  const auto dots = static_cast<std::uint32_t>(out->hostNames.size());
+  out->hostNames += "..";
+  out->hostNames.shrink_to_fit();
+  std::vector<std::string_view> hostNames;
+  hostNames.reserve(raw.size());
+  for (const Raw& r : raw) hostNames.emplace_back(out->hostNames.data() + r.at, r.size);
+  std::vector<std::uint32_t> order;
+  std::vector<std::string> names = AssignDosNames(pc.dos.names[hostDir], hostNames, &order);
+
+  auto add = [&out](std::string_view name, std::uint8_t attr, std::uint32_t host, std::uint16_t hostSize) {
+    DosListed::Entry e;
+    e.host = host;
+    e.hostSize = hostSize;
+    e.attr = attr;
+    e.nameSize = static_cast<std::uint8_t>(std::min<std::size_t>(name.size(), e.name.size()));
+    std::copy_n(name.data(), e.nameSize, e.name.data());
+    out->entries.push_back(e);
+  };
+  out->entries.reserve(order.size() + (root ? 0 : 2));
   if (!root) {
-    out.push_back({".", kAttrDirectory, "."});
-    out.push_back({"..", kAttrDirectory, ".."});
+    add(".", kAttrDirectory, dots, 1);
+    add("..", kAttrDirectory, dots, 2);
   }
-  std::size_t first = out.size();
-  out.reserve(first + entries.size());
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (names[i].empty()) continue;
-    std::uint8_t attr = Attributes(entries[i]);
-    out.push_back({std::move(names[i]), attr, std::move(entries[i].name)});
+  for (std::uint32_t i : order) {
+    std::uint8_t attr = raw[i].kind == HostKind::Directory ? kAttrDirectory : kAttrArchive;
+    if (hostNames[i].starts_with('.')) attr |= kAttrHidden;
+    add(names[i], attr, raw[i].at, raw[i].size);
   }
-  std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
-            [](const DosDirEntry& a, const DosDirEntry& b) { return a.name < b.name; });
   last = DosListing{hostDir, root, self->stamp, pc.activity, pc.display.version, out};
   return out;
 }
 
-// One DOS name in a host directory. The names given out before are tried
-// first, so walking a path does not list every directory on the way.
-std::optional<DosDirEntry> Lookup(Pc& pc, const std::string& hostDir, const std::string& dosName) {
+namespace {
+// The entry a host name in a directory names, if it is one DOS sees.
+std::optional<HostEntry> Look(Pc& pc, const std::string& hostDir, const std::string& hostName) {
+  auto e = pc.dos.files->Stat(HostJoin(hostDir, {hostName}));
+  if (!e || e->kind == HostKind::Other) return std::nullopt;
+  e->name = hostName;
+  return e;
+}
+
+// The whole attributes of one entry, read-only bit included.
+DosDirEntry Whole(const HostEntry& e, std::string dosName) {
+  DosDirEntry out{std::move(dosName), Attributes(e), e.name};
+  if (!e.ownerWrite) out.attr |= kAttrReadOnly;
+  return out;
+}
+
+// True when some other host entry could hold the plain 8.3 name dosName
+// beside hostName: a case variant of it, or an alias of that name.
+bool Contested(Pc& pc, const std::string& hostDir, const DirNames& names, const std::string& dosName,
+               const std::string& hostName) {
+  for (const auto& [other, alias] : names.aliases)
+    if (alias == dosName && other != hostName) return true;
+  std::vector<std::string> variants = CaseVariants(dosName);
+  if (variants.empty()) return true;
+  for (const auto& v : variants)
+    if (v != hostName && Look(pc, hostDir, v)) return true;
+  return false;
+}
+}  // namespace
+
+std::optional<DosDirEntry> Whole(Pc& pc, const std::string& hostDir, const DosDirEntry& entry) {
+  auto e = Look(pc, hostDir, entry.hostName);
+  if (!e) return std::nullopt;
+  return Whole(*e, entry.name);
+}
+
+
+// The DOS name of one host entry. A host name that is an 8.3 name, with no
+// case variant beside it, is its own DOS name: found by asking after those
+// few variants, not by listing a directory that may hold thousands of names.
+std::optional<DosDirEntry> NameOf(Pc& pc, const std::string& hostDir, const std::string& hostName) {
   if (!pc.dos.files) return std::nullopt;
-  if (auto dir = pc.dos.names.find(hostDir); dir != pc.dos.names.end()) {
-    for (const auto& [hostName, name] : dir->second) {
-      if (name != dosName) continue;
-      if (auto e = pc.dos.files->Stat(HostJoin(hostDir, {hostName})); e && e->kind != HostKind::Other) {
-        e->name = hostName;
-        return DosDirEntry{name, Attributes(*e), hostName};
-      }
-      break;
+  auto e = Look(pc, hostDir, hostName);
+  if (!e) return std::nullopt;
+  DirNames& names = pc.dos.names[hostDir];
+  if (auto it = names.aliases.find(hostName); it != names.aliases.end()) return Whole(*e, it->second);
+  if (auto shortName = ShortName(hostName)) {
+    if (HoldsOwnName(names, hostName) || !Contested(pc, hostDir, names, *shortName, hostName)) {
+      NoteOwnName(names, hostName);
+      return Whole(*e, *shortName);
     }
   }
-  for (auto& e : Listing(pc, hostDir, true))
-    if (e.name == dosName) return e;
+  DosEntries listed = Listing(pc, hostDir, true);
+  for (std::size_t i = 0; i < listed->size(); ++i)
+    if (listed->HostName(i) == hostName) return Whole(*e, std::string(listed->Name(i)));
+  return std::nullopt;
+}
+
+// One DOS name in a host directory. A plain 8.3 name can only be held by one
+// of its case variants, so those are asked after; an alias is looked up
+// among the names given out, then in the directory's listing.
+std::optional<DosDirEntry> Lookup(Pc& pc, const std::string& hostDir, const std::string& dosName) {
+  if (!pc.dos.files) return std::nullopt;
+  DirNames& names = pc.dos.names[hostDir];
+  for (const auto& [hostName, alias] : names.aliases)
+    if (alias == dosName) {
+      if (auto e = Look(pc, hostDir, hostName)) return Whole(*e, alias);
+      break;
+    }
+  if (dosName.find('~') == std::string::npos) {
+    std::vector<std::string> variants = CaseVariants(dosName);
+    std::optional<HostEntry> found;
+    int count = 0;
+    for (const auto& v : variants)
+      if (auto e = Look(pc, hostDir, v); e && !names.aliases.count(v)) {
+        found = e;
+        ++count;
+      }
+    if (!variants.empty() && count == 0) return std::nullopt;
+    if (count == 1 && ShortName(found->name) == dosName) {
+      NoteOwnName(names, found->name);
+      return Whole(*found, dosName);
+    }
+  }
+  DosEntries listed = Listing(pc, hostDir, true);
+  for (std::size_t i = 0; i < listed->size(); ++i)
+    if (listed->Name(i) == dosName) return Whole(pc, hostDir, listed->Get(i));
   return std::nullopt;
 }
 

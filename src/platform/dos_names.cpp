@@ -1,6 +1,9 @@
 #include "platform/dos_names.h"
 
 #include <algorithm>
+#include <array>
+#include <functional>
+#include <iterator>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -20,17 +23,29 @@ std::string DosUpper(std::string_view text) {
   return out;
 }
 
-bool DosNameChar(std::uint8_t c) {
-  if (c <= ' ' || c == 0x7F || c == 0xFF) return false;
-  return std::string_view("\"*+,./:;<=>?[\\]|").find(static_cast<char>(c)) == std::string_view::npos;
-}
+namespace {
+constexpr std::array<bool, 256> kNameChars = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0; c < 256; ++c)
+    t[c] = c > ' ' && c != 0x7F && c != 0xFF &&
+           std::string_view("\"*+,./:;<=>?[\\]|").find(static_cast<char>(c)) == std::string_view::npos;
+  return t;
+}();
+}  // namespace
+
+bool DosNameChar(std::uint8_t c) { return kNameChars[c]; }
 
 namespace {
 // The host name in code page 866, and whether every byte of it made it.
 std::string ToCp866(std::string_view hostName, bool& whole) {
   std::string out;
   whole = true;
+  out.reserve(hostName.size());
   for (std::size_t i = 0; i < hostName.size();) {
+    if (static_cast<unsigned char>(hostName[i]) < 0x80) {
+      out.push_back(hostName[i++]);
+      continue;
+    }
     char32_t u = cp866::NextUtf8(hostName, i);
     int code = u == 0xFFFD ? -1 : cp866::FromUnicode(u);
     if (code < 0) {
@@ -110,57 +125,176 @@ std::optional<std::string> NormalizeDosName(std::string_view dosName, bool wildc
   return out;
 }
 
-std::vector<std::string> AssignDosNames(DirNames& names, const std::vector<HostEntry>& entries) {
-  // Work in host name order, so the same directory always gives the same
-  // aliases, whatever order the host lists it in.
-  std::vector<std::size_t> order(entries.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return entries[a].name < entries[b].name; });
+std::size_t HostNameHash(std::string_view hostName) { return std::hash<std::string_view>{}(hostName); }
 
-  std::vector<std::string> out(entries.size());
-  std::unordered_set<std::string> used;
-  used.reserve(entries.size() * 2);
-  std::vector<std::size_t> fresh;
-  // Names given out before keep their names.
-  for (std::size_t i : order) {
-    auto it = names.find(entries[i].name);
-    if (it != names.end() && used.insert(it->second).second)
+// Asked only for case variants and single path steps, so a plain scan does.
+bool HoldsOwnName(const DirNames& names, std::string_view hostName) {
+  return std::find(names.own.begin(), names.own.end(), HostNameHash(hostName)) != names.own.end();
+}
+
+void NoteOwnName(DirNames& names, std::string_view hostName) {
+  if (!HoldsOwnName(names, hostName)) names.own.push_back(HostNameHash(hostName));
+}
+
+std::vector<std::string> AssignDosNames(DirNames& names, const std::vector<HostEntry>& entries,
+                                        std::vector<std::uint32_t>* order) {
+  std::vector<std::string_view> hostNames;
+  hostNames.reserve(entries.size());
+  for (const auto& e : entries) hostNames.push_back(e.name);
+  return AssignDosNames(names, hostNames, order);
+}
+
+namespace {
+// Sorts indices by DOS name, then host name. A DOS name has at most 12
+// characters, so it sorts as two big-endian numbers first.
+void SortByName(std::vector<std::uint32_t>& indices, const std::vector<std::string>& dos,
+                const std::vector<std::string_view>& host) {
+  // The last four characters fill the upper half of low; the index rides in
+  // the lower half, so a key is 16 bytes.
+  struct Key {
+    std::uint64_t high, low;
+    std::uint32_t index() const { return static_cast<std::uint32_t>(low); }
+  };
+  std::vector<Key> keys;
+  keys.reserve(indices.size());
+  for (std::uint32_t i : indices) {
+    std::uint64_t part[2] = {0, 0};
+    for (std::size_t k = 0; k < dos[i].size() && k < 12; ++k)
+      part[k / 8] |= std::uint64_t{static_cast<unsigned char>(dos[i][k])} << (56 - 8 * (k % 8));
+    keys.push_back({part[0], part[1] | i});
+  }
+  std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+    if (a.high != b.high) return a.high < b.high;
+    if (a.low >> 32 != b.low >> 32) return a.low >> 32 < b.low >> 32;
+    return host[a.index()] < host[b.index()];
+  });
+  for (std::size_t k = 0; k < keys.size(); ++k) indices[k] = keys[k].index();
+}
+}  // namespace
+
+std::vector<std::string> AssignDosNames(DirNames& names, const std::vector<std::string_view>& hostNames,
+                                        std::vector<std::uint32_t>* order) {
+  const std::size_t n = hostNames.size();
+  std::vector<std::string> out(n);
+  // Aliases given out before keep their names.
+  std::unordered_set<std::string> aliasesUsed;
+  std::vector<std::uint32_t> plain, needAlias;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    if (auto it = names.aliases.empty() ? names.aliases.end() : names.aliases.find(std::string(hostNames[i]));
+        it != names.aliases.end() && aliasesUsed.insert(it->second).second) {
       out[i] = it->second;
-    else
-      fresh.push_back(i);
-  }
-  // Then host names that are 8.3 names already take themselves.
-  std::vector<std::size_t> needAlias;
-  for (std::size_t i : fresh) {
-    auto shortName = ShortName(entries[i].name);
-    if (shortName && used.insert(*shortName).second)
-      out[i] = *shortName;
-    else
+      continue;
+    }
+    if (auto shortName = ShortName(hostNames[i])) {
+      out[i] = std::move(*shortName);
+      plain.push_back(i);
+    } else {
       needAlias.push_back(i);
+    }
   }
-  // Then aliases, each stem counting on from where it stopped, so that a
-  // directory of thousands of similar long names stays quick.
+  // Host names that are 8.3 names take themselves: of several that give one
+  // name (case variants), the one that held it before, else the first in host
+  // name order. Sorted by DOS name, this is also the listing's order.
+  SortByName(plain, out, hostNames);
+  std::vector<std::uint32_t> claimed;
+  claimed.reserve(plain.size());
+  for (std::size_t g = 0; g < plain.size();) {
+    std::size_t end = g + 1;
+    while (end < plain.size() && out[plain[end]] == out[plain[g]]) ++end;
+    std::size_t winner = g;
+    for (std::size_t k = g; end - g > 1 && k < end; ++k)
+      if (HoldsOwnName(names, hostNames[plain[k]])) {
+        winner = k;
+        break;
+      }
+    for (std::size_t k = g; k < end; ++k) {
+      if (k == winner && !aliasesUsed.count(out[plain[k]]))
+        claimed.push_back(plain[k]);
+      else
+        needAlias.push_back(plain[k]);
+    }
+    g = end;
+  }
+  auto taken = [&](const std::string& name) {
+    auto at = std::lower_bound(claimed.begin(), claimed.end(), name,
+                               [&](std::uint32_t i, const std::string& v) { return out[i] < v; });
+    return (at != claimed.end() && out[*at] == name) || aliasesUsed.count(name);
+  };
+  // Then aliases in host name order, each stem counting on from where it
+  // stopped, so that a directory of thousands of similar long names stays
+  // quick.
+  std::sort(needAlias.begin(), needAlias.end(),
+            [&](std::uint32_t a, std::uint32_t b) { return hostNames[a] < hostNames[b]; });
   std::unordered_map<std::string, int> nextNumber;
-  for (std::size_t i : needAlias) {
-    AliasStem stem = MakeStem(entries[i].name);
-    int& n = nextNumber[stem.base + "." + stem.ext];
-    if (n == 0) n = 1;
-    for (; n <= 9999999; ++n) {
-      std::string alias = AliasName(stem, n);
-      if (used.insert(alias).second) {
-        out[i] = alias;
-        ++n;
+  for (std::uint32_t i : needAlias) {
+    out[i].clear();
+    AliasStem stem = MakeStem(hostNames[i]);
+    int& number = nextNumber[stem.base + "." + stem.ext];
+    if (number == 0) number = 1;
+    for (; number <= 9999999; ++number) {
+      std::string alias = AliasName(stem, number);
+      if (!taken(alias)) {
+        aliasesUsed.insert(alias);
+        out[i] = std::move(alias);
+        ++number;
         break;
       }
     }
   }
   // Names of entries that have gone are forgotten; the rest are kept.
-  if (!fresh.empty() || names.size() != entries.size()) {
-    DirNames kept;
-    kept.reserve(entries.size());
-    for (std::size_t i = 0; i < entries.size(); ++i)
-      if (!out[i].empty()) kept.emplace(entries[i].name, out[i]);
-    names = std::move(kept);
+  std::vector<char> isClaimed(n, 0);
+  for (std::uint32_t i : claimed) isClaimed[i] = 1;
+  DirNames kept;
+  kept.listed = true;
+  kept.own.reserve(claimed.size());
+  for (std::uint32_t i : claimed) kept.own.push_back(HostNameHash(hostNames[i]));
+  std::vector<std::uint32_t> rest;
+  for (std::uint32_t i = 0; i < n; ++i)
+    if (!out[i].empty() && !isClaimed[i]) {
+      kept.aliases.emplace(std::string(hostNames[i]), out[i]);
+      rest.push_back(i);
+    }
+  names = std::move(kept);
+
+  if (order) {
+    auto byName = [&](std::uint32_t a, std::uint32_t b) { return out[a] < out[b]; };
+    std::sort(rest.begin(), rest.end(), byName);
+    order->clear();
+    order->reserve(claimed.size() + rest.size());
+    std::merge(claimed.begin(), claimed.end(), rest.begin(), rest.end(), std::back_inserter(*order), byName);
+  }
+  return out;
+}
+
+std::vector<std::string> CaseVariants(std::string_view dosName) {
+  // Each character as UTF-8, and its other case where it has one.
+  std::vector<std::pair<std::string, std::string>> chars;
+  int cased = 0;
+  for (char c : dosName) {
+    auto upper = static_cast<std::uint8_t>(c);
+    std::string u = cp866::ToUtf8(std::string_view(&c, 1));
+    std::string l;
+    for (int code = 0; code < 256; ++code)
+      if (code != upper && DosUpper(static_cast<std::uint8_t>(code)) == upper) {
+        char lc = static_cast<char>(code);
+        l = cp866::ToUtf8(std::string_view(&lc, 1));
+      }
+    if (!l.empty()) ++cased;
+    chars.emplace_back(std::move(u), std::move(l));
+  }
+  std::vector<std::string> out;
+  if (cased > 11) return out;
+  for (std::uint32_t mask = 0; mask < (1u << cased); ++mask) {
+    std::string name;
+    int bit = 0;
+    for (const auto& [u, l] : chars) {
+      if (l.empty()) {
+        name += u;
+        continue;
+      }
+      name += (mask >> bit++) & 1 ? l : u;
+    }
+    out.push_back(std::move(name));
   }
   return out;
 }
@@ -193,9 +327,29 @@ std::string Fcb(std::string_view s) {
 }
 }  // namespace
 
-bool MatchMask(std::string_view mask, std::string_view name) {
-  std::string m = Fcb(mask), n = Fcb(name);
+bool MatchMask(std::string_view mask, std::string_view name) { return MatchFcb(MaskFcb(mask), name); }
+
+std::string MaskFcb(std::string_view mask) { return Fcb(mask); }
+
+bool MatchFcb(std::string_view maskFcb, std::string_view name) {
+  if (maskFcb == "???????????") return true;
+  if (name == "." || name == "..") return MatchFcb(maskFcb, Fcb(name), true);
+  // The name's two fields, padded with blanks, without building them.
+  std::size_t dot = name.find('.');
+  std::string_view parts[2] = {name.substr(0, dot), dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1)};
+  const std::size_t widths[2] = {8, 3};
+  std::size_t at = 0;
+  for (int f = 0; f < 2; ++f) {
+    for (std::size_t k = 0; k < widths[f]; ++k, ++at) {
+      char c = k < parts[f].size() ? static_cast<char>(DosUpper(static_cast<std::uint8_t>(parts[f][k]))) : ' ';
+      if (maskFcb[at] != '?' && maskFcb[at] != c) return false;
+    }
+  }
+  return true;
+}
+
+bool MatchFcb(std::string_view maskFcb, std::string_view nameFcb, bool) {
   for (std::size_t i = 0; i < 11; ++i)
-    if (m[i] != '?' && m[i] != n[i]) return false;
+    if (maskFcb[i] != '?' && maskFcb[i] != nameFcb[i]) return false;
   return true;
 }

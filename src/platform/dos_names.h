@@ -25,15 +25,38 @@ std::optional<std::string> ShortName(std::string_view hostName);
 // with wildcards, "*" and "?" are allowed.
 std::optional<std::string> NormalizeDosName(std::string_view dosName, bool wildcards = false);
 
-// DOS names given out in one host directory: host name -> DOS name. Names
-// stay what they were for as long as the host entry exists, so a name seen
-// once keeps naming the same file.
-using DirNames = std::unordered_map<std::string, std::string>;
+// DOS names given out in one host directory. Names stay what they were for as
+// long as the host entry exists, so a name seen once keeps naming the same
+// file. A directory of many plain 8.3 names is common and large, so a host
+// name that holds its own 8.3 name is kept as a hash alone (8 bytes); two
+// names that share a hash could only ever differ in which of two case
+// variants of one name keeps the plain name.
+struct DirNames {
+  std::unordered_map<std::string, std::string> aliases;  // host name -> "~N" alias
+  std::vector<std::size_t> own;                          // hashes of host names holding their 8.3 name
+  bool listed = false;                                   // every entry has been named at least once
+};
+std::size_t HostNameHash(std::string_view hostName);
+bool HoldsOwnName(const DirNames& names, std::string_view hostName);
+void NoteOwnName(DirNames& names, std::string_view hostName);
 // The DOS names of entries, in the entries' order, and the updated names of
 // that directory. An entry no alias can be made for gets the empty text.
-std::vector<std::string> AssignDosNames(DirNames& names, const std::vector<HostEntry>& entries);
+// With order, also the indices of the named entries in DOS name order.
+std::vector<std::string> AssignDosNames(DirNames& names, const std::vector<HostEntry>& entries,
+                                        std::vector<std::uint32_t>* order = nullptr);
+std::vector<std::string> AssignDosNames(DirNames& names, const std::vector<std::string_view>& hostNames,
+                                        std::vector<std::uint32_t>* order = nullptr);
+// Every host name (UTF-8) whose 8.3 name is the given one (code page 866,
+// upper case): the same name in each mix of upper and lower case letters,
+// at most 2048 of them. Empty for a name with more cased letters than that.
+std::vector<std::string> CaseVariants(std::string_view dosName);
 
 // DOS wildcard rules over 8.3 names: "?" matches any one character or the
 // blank padding, "*" fills the rest of the name or the extension with "?";
 // a mask without a point matches only names without an extension.
 bool MatchMask(std::string_view mask, std::string_view name);
+// The same in two steps, for one mask over many names: the mask's eleven
+// characters, then a name against them.
+std::string MaskFcb(std::string_view mask);
+bool MatchFcb(std::string_view maskFcb, std::string_view name);
+bool MatchFcb(std::string_view maskFcb, std::string_view nameFcb, bool alreadyFcb);

@@ -64,11 +64,15 @@ int Find(Pc& pc, std::string_view path, Named& out) {
   if (out.given == "." || out.given == "..") return 5;
   if (int err = Locate(pc, p)) return err;
   out.hostDir = HostDir(pc, p);
-  if (auto name = NormalizeDosName(out.given); name && (out.entry = Lookup(pc, out.hostDir, *name))) return 0;
+  auto name = NormalizeDosName(out.given);
+  if (name && (out.entry = Lookup(pc, out.hostDir, *name))) return 0;
+  // An 8.3 name that is not there is not there under a longer name either.
   std::string wanted = DosUpper(out.given);
-  for (auto& e : Listing(pc, out.hostDir, true))
-    if (DosUpper(cp866::FromUtf8(e.hostName)) == wanted) {
-      out.entry = e;
+  if (name && *name == wanted) return 0;
+  DosEntries listed = Listing(pc, out.hostDir, true);
+  for (std::size_t i = 0; i < listed->size(); ++i)
+    if (DosUpper(cp866::FromUtf8(listed->HostName(i))) == wanted) {
+      out.entry = Whole(pc, out.hostDir, listed->Get(i));
       break;
     }
   return 0;

@@ -121,11 +121,9 @@ std::optional<DosPath> HostToDos(Pc& pc, const std::string& hostPath) {
     rest.remove_prefix(start);
     std::string part(rest.substr(0, rest.find('/')));
     rest.remove_prefix(part.size());
-    std::optional<std::string> name;
-    for (const auto& e : Listing(pc, HostDir(pc, p), true))
-      if (e.hostName == part && (e.attr & kAttrDirectory)) name = e.name;
-    if (!name) return std::nullopt;
-    p.dos.push_back(*name);
+    auto e = NameOf(pc, HostDir(pc, p), part);
+    if (!e || !(e->attr & kAttrDirectory)) return std::nullopt;
+    p.dos.push_back(e->name);
     p.host.push_back(part);
   }
   if (DosText(p.drive, p.dos).size() > kMaxDirPath) return std::nullopt;
@@ -181,8 +179,7 @@ std::string MountDrives(Pc& pc, const DosSetup& setup) {
   if (!setup.home.empty() && !homeDir) return std::string(kHomeUnreachable);
   std::string ownName = "VELMOR.EXE";
   if (homeDir) {
-    for (const auto& e : Listing(pc, home, true))
-      if (e.hostName == exeName && !(e.attr & kAttrDirectory)) ownName = e.name;
+    if (auto e = NameOf(pc, home, exeName); e && !(e->attr & kAttrDirectory)) ownName = e->name;
   } else {
     // Not reachable through any mount: the root of the first drive stands in,
     // so that going home always has somewhere to go.

@@ -15,16 +15,26 @@ int DosFindFirst(Pc& pc, std::string_view pathMask, std::uint8_t attr, DosSearch
   if (int err = Split(pc, pathMask, p, mask)) return err;
   if (mask.empty()) return 3;
   if (int err = Locate(pc, p)) return err;
-  for (auto& e : Listing(pc, HostDir(pc, p), p.dos.empty())) {
-    // Hidden, system and directory entries come only when asked for.
-    if (e.attr & kSearchLimited & ~attr) continue;
-    if (MatchMask(mask, e.name)) search.found.push_back(std::move(e));
-  }
+  search.hostDir = HostDir(pc, p);
+  search.listing = Listing(pc, search.hostDir, p.dos.empty());
+  search.mask = MaskFcb(mask);
+  search.attr = attr;
   return DosFindNext(pc, search);
 }
 
-int DosFindNext(Pc&, DosSearch& search) {
-  if (search.next >= search.found.size()) return 18;
-  search.entry = search.found[search.next++];
-  return 0;
+int DosFindNext(Pc& pc, DosSearch& search) {
+  if (!search.listing) return 18;
+  const DosListed& listed = *search.listing;
+  while (search.next < listed.size()) {
+    std::size_t i = search.next++;
+    // Hidden, system and directory entries come only when asked for.
+    if (listed.Attr(i) & kSearchLimited & ~search.attr) continue;
+    if (!MatchFcb(search.mask, listed.Name(i))) continue;
+    search.entry = listed.Get(i);
+    if ((search.attr & kAttrReadOnly) && search.entry.name != "." && search.entry.name != "..")
+      if (auto st = pc.dos.files->Stat(HostJoin(search.hostDir, {search.entry.hostName})); st && !st->ownerWrite)
+        search.entry.attr |= kAttrReadOnly;
+    return 0;
+  }
+  return 18;
 }

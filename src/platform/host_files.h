@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -24,9 +25,16 @@ struct HostEntry {
 class HostFileSystem {
  public:
   virtual ~HostFileSystem() = default;
-  // The entries of a directory, "." and ".." left out, symbolic links
-  // followed. An unreadable directory gives an empty list.
-  virtual std::vector<HostEntry> ListDir(const std::string& dir) = 0;
+  // Hands over the entries of a directory one by one, by name and kind, "."
+  // and ".." left out, symbolic links followed; ownerWrite and stamp may be
+  // left unset (Stat gives them), so that a large directory costs no look at
+  // every entry and is never held whole. An unreadable directory has none.
+  virtual void EachEntry(const std::string& dir, const std::function<void(HostEntry&&)>& take) = 0;
+  std::vector<HostEntry> ListDir(const std::string& dir) {
+    std::vector<HostEntry> out;
+    EachEntry(dir, [&out](HostEntry&& e) { out.push_back(std::move(e)); });
+    return out;
+  }
   // The entry a path names (name is the path's last part), or nothing.
   virtual std::optional<HostEntry> Stat(const std::string& path) = 0;
   // Opens a regular file. With write, an owner write bit that is off refuses

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 HostEntry FromStat(std::string name, const struct stat& st) {
@@ -42,26 +43,31 @@ int DosError(int err) {
 int WriteError(int err) { return err == ENOSPC || err == EDQUOT || err == EIO ? 29 : DosError(err); }
 }  // namespace
 
-std::vector<HostEntry> PosixFiles::ListDir(const std::string& dir) {
-  std::vector<HostEntry> out;
+void PosixFiles::EachEntry(const std::string& dir, const std::function<void(HostEntry&&)>& take) {
   int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return out;
+  if (fd < 0) return;
   DIR* d = fdopendir(fd);
   if (!d) {
     close(fd);
-    return out;
+    return;
   }
   while (dirent* e = readdir(d)) {
-    std::string name = e->d_name;
-    if (name == "." || name == "..") continue;
-    struct stat st;
-    // Links are followed: a link to a directory is a directory to DOS; a
-    // dangling link is nothing it could open, so it is not listed.
-    if (fstatat(fd, e->d_name, &st, 0) != 0) continue;
-    out.push_back(FromStat(std::move(name), st));
+    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+    // The entry's own type tells directories and files apart; only links
+    // (followed: a link to a directory is a directory to DOS, a dangling one
+    // is not listed) and file systems that give no type are asked further.
+    HostEntry entry;
+    entry.name = e->d_name;
+    if (e->d_type == DT_DIR || e->d_type == DT_REG) {
+      entry.kind = e->d_type == DT_DIR ? HostKind::Directory : HostKind::Regular;
+    } else if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+      struct stat st;
+      if (fstatat(fd, e->d_name, &st, 0) != 0) continue;
+      entry = FromStat(std::move(entry.name), st);
+    }
+    take(std::move(entry));
   }
   closedir(d);
-  return out;
 }
 
 std::optional<HostEntry> PosixFiles::Stat(const std::string& path) {

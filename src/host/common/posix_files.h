@@ -9,7 +9,7 @@ struct HostOptions;
 
 class PosixFiles : public HostFileSystem {
  public:
-  std::vector<HostEntry> ListDir(const std::string& dir) override;
+  void EachEntry(const std::string& dir, const std::function<void(HostEntry&&)>& take) override;
   std::optional<HostEntry> Stat(const std::string& path) override;
   int Open(const std::string& path, bool write, int& handle) override;
   int Read(int handle, std::span<std::uint8_t> into, std::size_t& got) override;
