@@ -15,6 +15,9 @@ void InitArena(MemoryArena& arena, std::size_t size) {
 
 std::span<std::uint8_t> GetMem(Pc& pc, std::size_t size, std::source_location where) {
   auto& a = pc.heap;
+  // More than the whole arena can never be met (and must not wrap round in
+  // the rounding below).
+  if (size > a.bytes.size()) RunError(pc, 203, where);
   std::size_t need = RoundUp(size == 0 ? 1 : size);
   std::size_t start = 0;
   for (auto [offset, length] : a.blocks) {
