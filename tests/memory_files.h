@@ -22,14 +22,17 @@ class MemoryFiles : public HostFileSystem {
   std::map<std::string, Node> nodes;  // absolute path -> entry; "/" is the root
 
   // Faults: bytes that still fit on the disk; closes that fail; reads that
-  // fail; directories that list empty; a clock too coarse to tell changes
-  // apart, so that a directory's stamp stays as it was (file systems that
-  // stamp in whole seconds, or in a timer's ticks).
+  // fail; directories that have become unreadable (they list empty and
+  // nothing in them can be looked at or opened); directories that become
+  // unreadable once they have been listed; a clock too coarse to tell
+  // changes apart, so that a directory's stamp stays as it was (file systems
+  // that stamp in whole seconds, or in a timer's ticks).
   std::optional<std::size_t> diskFree;
   bool coarseStamps = false;
   int closeError = 0;
   int readError = 0;
   std::set<std::string> unreadable;
+  std::set<std::string> unreadableAfterListing;
   // How often each directory was listed, for tests of what a lookup costs.
   std::map<std::string, int> listings;
 
@@ -62,13 +65,16 @@ class MemoryFiles : public HostFileSystem {
     if (unreadable.count(dir)) return;
     for (auto& [path, node] : nodes)
       if (path != "/" && Parent(path) == dir) take(Entry(path, node));
+    if (unreadableAfterListing.erase(dir)) unreadable.insert(dir);
   }
   std::optional<HostEntry> Stat(const std::string& path) override {
+    if (unreadable.count(Parent(path))) return std::nullopt;
     auto it = nodes.find(path);
     if (it == nodes.end()) return std::nullopt;
     return Entry(path, it->second);
   }
   int Open(const std::string& path, bool write, int& handle) override {
+    if (unreadable.count(Parent(path))) return 5;
     auto it = nodes.find(path);
     if (it == nodes.end()) return 2;
     if (it->second.kind != HostKind::Regular || (write && !it->second.ownerWrite)) return 5;
