@@ -3,12 +3,14 @@
 # the program's home directory against none, and the file chooser opening on
 # 100,000 files that match no mask (time and peak memory).
 #   bench/big_dir_bench.sh [BUILD-DIR] [ENTRIES]   (default: build, 100000)
+# BENCH_DIR=/dev/shm puts the directories in memory rather than on the disk
+# of the temporary directory.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath "${1:-$root/build}")
 entries=${2:-100000}
 cmake --build "$build" --target velmor-headless chooser_bench >/dev/null
-work=$(mktemp -d)
+work=$(mktemp -d -p "${BENCH_DIR:-${TMPDIR:-/tmp}}")
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/small/home" "$work/big/home" "$work/files"
 (cd "$work/big" && seq -w 1 "$entries" | sed 's/^/F/; s/$/.TXT/' | xargs touch)

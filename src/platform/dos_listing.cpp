@@ -59,11 +59,9 @@ DosEntries Listing(Pc& pc, const std::string& hostDir, bool root) {
   const auto dots = static_cast<std::uint32_t>(out->hostNames.size());
   out->hostNames += "..";
   out->hostNames.shrink_to_fit();
-  std::vector<std::string_view> hostNames;
-  hostNames.reserve(raw.size());
-  for (const Raw& r : raw) hostNames.emplace_back(out->hostNames.data() + r.at, r.size);
+  auto hostName = [&](std::size_t i) { return std::string_view(out->hostNames.data() + raw[i].at, raw[i].size); };
   std::vector<std::uint32_t> order;
-  std::vector<std::string> names = AssignDosNames(pc.dos.names[hostDir], hostNames, &order);
+  std::vector<DosName> names = AssignDosNames(pc.dos.names[hostDir], raw.size(), hostName, &order);
 
   auto add = [&out](std::string_view name, std::uint8_t attr, std::uint32_t host, std::uint16_t hostSize) {
     DosListed::Entry e;
@@ -81,8 +79,8 @@ DosEntries Listing(Pc& pc, const std::string& hostDir, bool root) {
   }
   for (std::uint32_t i : order) {
     std::uint8_t attr = raw[i].kind == HostKind::Directory ? kAttrDirectory : kAttrArchive;
-    if (hostNames[i].starts_with('.')) attr |= kAttrHidden;
-    add(names[i], attr, raw[i].at, raw[i].size);
+    if (hostName(i).starts_with('.')) attr |= kAttrHidden;
+    add(names[i].view(), attr, raw[i].at, raw[i].size);
   }
   last = DosListing{hostDir, root, self->stamp, pc.activity, pc.display.version, out};
   return out;

@@ -109,6 +109,30 @@ std::optional<std::string> ShortName(std::string_view hostName) {
   return DosUpper(name);
 }
 
+namespace {
+// ShortName held in place; host names of plain ASCII, the common case, are
+// checked without building any text.
+std::optional<DosName> ShortDosName(std::string_view hostName) {
+  bool ascii = std::all_of(hostName.begin(), hostName.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (!ascii) {
+    auto s = ShortName(hostName);
+    if (!s) return std::nullopt;
+    return DosName(*s);
+  }
+  std::size_t dot = hostName.find('.');
+  std::size_t base = dot == std::string_view::npos ? hostName.size() : dot;
+  std::size_t ext = dot == std::string_view::npos ? 0 : hostName.size() - dot - 1;
+  if (base == 0 || base > 8 || ext > 3 || (dot != std::string_view::npos && ext == 0)) return std::nullopt;
+  DosName out;
+  for (std::size_t k = 0; k < hostName.size(); ++k) {
+    auto c = static_cast<std::uint8_t>(hostName[k]);
+    if (k != dot && !DosNameChar(c)) return std::nullopt;
+    out.chars[out.size++] = static_cast<char>(DosUpper(c));
+  }
+  return out;
+}
+}  // namespace
+
 std::optional<std::string> NormalizeDosName(std::string_view dosName, bool wildcards) {
   if (dosName == "." || dosName == "..") return std::string(dosName);
   std::size_t dot = dosName.find('.');
@@ -138,17 +162,19 @@ void NoteOwnName(DirNames& names, std::string_view hostName) {
 
 std::vector<std::string> AssignDosNames(DirNames& names, const std::vector<HostEntry>& entries,
                                         std::vector<std::uint32_t>* order) {
-  std::vector<std::string_view> hostNames;
-  hostNames.reserve(entries.size());
-  for (const auto& e : entries) hostNames.push_back(e.name);
-  return AssignDosNames(names, hostNames, order);
+  std::vector<DosName> held =
+      AssignDosNames(names, entries.size(), [&](std::size_t i) { return std::string_view(entries[i].name); }, order);
+  std::vector<std::string> out;
+  out.reserve(held.size());
+  for (const DosName& d : held) out.emplace_back(d.view());
+  return out;
 }
 
 namespace {
 // Sorts indices by DOS name, then host name. A DOS name has at most 12
 // characters, so it sorts as two big-endian numbers first.
-void SortByName(std::vector<std::uint32_t>& indices, const std::vector<std::string>& dos,
-                const std::vector<std::string_view>& host) {
+template <class NameAt>
+void SortByName(std::vector<std::uint32_t>& indices, const std::vector<DosName>& dos, const NameAt& host) {
   // The last four characters fill the upper half of low; the index rides in
   // the lower half, so a key is 16 bytes.
   struct Key {
@@ -159,34 +185,43 @@ void SortByName(std::vector<std::uint32_t>& indices, const std::vector<std::stri
   keys.reserve(indices.size());
   for (std::uint32_t i : indices) {
     std::uint64_t part[2] = {0, 0};
-    for (std::size_t k = 0; k < dos[i].size() && k < 12; ++k)
-      part[k / 8] |= std::uint64_t{static_cast<unsigned char>(dos[i][k])} << (56 - 8 * (k % 8));
+    for (std::size_t k = 0; k < dos[i].size; ++k)
+      part[k / 8] |= std::uint64_t{static_cast<unsigned char>(dos[i].chars[k])} << (56 - 8 * (k % 8));
     keys.push_back({part[0], part[1] | i});
   }
-  std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
-    if (a.high != b.high) return a.high < b.high;
-    if (a.low >> 32 != b.low >> 32) return a.low >> 32 < b.low >> 32;
-    return host[a.index()] < host[b.index()];
+  // One wide comparison orders by name (and, among equal names, by index);
+  // the rare runs of equal names are then put in host name order.
+  std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+    return a.high != b.high ? a.high < b.high : a.low < b.low;
   });
+  auto sameName = [](const Key& a, const Key& b) { return a.high == b.high && a.low >> 32 == b.low >> 32; };
+  for (std::size_t g = 0; g < keys.size();) {
+    std::size_t end = g + 1;
+    while (end < keys.size() && sameName(keys[g], keys[end])) ++end;
+    if (end - g > 1)
+      std::sort(keys.begin() + static_cast<std::ptrdiff_t>(g), keys.begin() + static_cast<std::ptrdiff_t>(end),
+                [&](const Key& a, const Key& b) { return host(a.index()) < host(b.index()); });
+    g = end;
+  }
   for (std::size_t k = 0; k < keys.size(); ++k) indices[k] = keys[k].index();
 }
 }  // namespace
 
-std::vector<std::string> AssignDosNames(DirNames& names, const std::vector<std::string_view>& hostNames,
-                                        std::vector<std::uint32_t>* order) {
-  const std::size_t n = hostNames.size();
-  std::vector<std::string> out(n);
+std::vector<DosName> AssignDosNames(DirNames& names, std::size_t n,
+                                    const std::function<std::string_view(std::size_t)>& hostName,
+                                    std::vector<std::uint32_t>* order) {
+  std::vector<DosName> out(n);
   // Aliases given out before keep their names.
   std::unordered_set<std::string> aliasesUsed;
   std::vector<std::uint32_t> plain, needAlias;
   for (std::uint32_t i = 0; i < n; ++i) {
-    if (auto it = names.aliases.empty() ? names.aliases.end() : names.aliases.find(std::string(hostNames[i]));
+    if (auto it = names.aliases.empty() ? names.aliases.end() : names.aliases.find(std::string(hostName(i)));
         it != names.aliases.end() && aliasesUsed.insert(it->second).second) {
-      out[i] = it->second;
+      out[i] = DosName(it->second);
       continue;
     }
-    if (auto shortName = ShortName(hostNames[i])) {
-      out[i] = std::move(*shortName);
+    if (auto shortName = ShortDosName(hostName(i))) {
+      out[i] = *shortName;
       plain.push_back(i);
     } else {
       needAlias.push_back(i);
@@ -195,7 +230,7 @@ std::vector<std::string> AssignDosNames(DirNames& names, const std::vector<std::
   // Host names that are 8.3 names take themselves: of several that give one
   // name (case variants), the one that held it before, else the first in host
   // name order. Sorted by DOS name, this is also the listing's order.
-  SortByName(plain, out, hostNames);
+  SortByName(plain, out, hostName);
   std::vector<std::uint32_t> claimed;
   claimed.reserve(plain.size());
   for (std::size_t g = 0; g < plain.size();) {
@@ -203,12 +238,12 @@ std::vector<std::string> AssignDosNames(DirNames& names, const std::vector<std::
     while (end < plain.size() && out[plain[end]] == out[plain[g]]) ++end;
     std::size_t winner = g;
     for (std::size_t k = g; end - g > 1 && k < end; ++k)
-      if (HoldsOwnName(names, hostNames[plain[k]])) {
+      if (HoldsOwnName(names, hostName(plain[k]))) {
         winner = k;
         break;
       }
     for (std::size_t k = g; k < end; ++k) {
-      if (k == winner && !aliasesUsed.count(out[plain[k]]))
+      if (k == winner && !aliasesUsed.count(std::string(out[plain[k]].view())))
         claimed.push_back(plain[k]);
       else
         needAlias.push_back(plain[k]);
@@ -217,25 +252,25 @@ std::vector<std::string> AssignDosNames(DirNames& names, const std::vector<std::
   }
   auto taken = [&](const std::string& name) {
     auto at = std::lower_bound(claimed.begin(), claimed.end(), name,
-                               [&](std::uint32_t i, const std::string& v) { return out[i] < v; });
-    return (at != claimed.end() && out[*at] == name) || aliasesUsed.count(name);
+                               [&](std::uint32_t i, const std::string& v) { return out[i].view() < v; });
+    return (at != claimed.end() && out[*at].view() == name) || aliasesUsed.count(name);
   };
   // Then aliases in host name order, each stem counting on from where it
   // stopped, so that a directory of thousands of similar long names stays
   // quick.
   std::sort(needAlias.begin(), needAlias.end(),
-            [&](std::uint32_t a, std::uint32_t b) { return hostNames[a] < hostNames[b]; });
+            [&](std::uint32_t a, std::uint32_t b) { return hostName(a) < hostName(b); });
   std::unordered_map<std::string, int> nextNumber;
   for (std::uint32_t i : needAlias) {
-    out[i].clear();
-    AliasStem stem = MakeStem(hostNames[i]);
+    out[i] = DosName();
+    AliasStem stem = MakeStem(hostName(i));
     int& number = nextNumber[stem.base + "." + stem.ext];
     if (number == 0) number = 1;
     for (; number <= 9999999; ++number) {
       std::string alias = AliasName(stem, number);
       if (!taken(alias)) {
-        aliasesUsed.insert(alias);
-        out[i] = std::move(alias);
+        out[i] = DosName(alias);
+        aliasesUsed.insert(std::move(alias));
         ++number;
         break;
       }
@@ -247,11 +282,11 @@ std::vector<std::string> AssignDosNames(DirNames& names, const std::vector<std::
   DirNames kept;
   kept.listed = true;
   kept.own.reserve(claimed.size());
-  for (std::uint32_t i : claimed) kept.own.push_back(HostNameHash(hostNames[i]));
+  for (std::uint32_t i : claimed) kept.own.push_back(HostNameHash(hostName(i)));
   std::vector<std::uint32_t> rest;
   for (std::uint32_t i = 0; i < n; ++i)
     if (!out[i].empty() && !isClaimed[i]) {
-      kept.aliases.emplace(std::string(hostNames[i]), out[i]);
+      kept.aliases.emplace(std::string(hostName(i)), std::string(out[i].view()));
       rest.push_back(i);
     }
   names = std::move(kept);

@@ -1,7 +1,10 @@
 // DOS names for host names: upper case 8.3 names in code page 866, stable
 // "~N" aliases for host names that are not 8.3, and the DOS wildcard match.
 #pragma once
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
 #include <optional>
 #include <string>
@@ -44,8 +47,23 @@ void NoteOwnName(DirNames& names, std::string_view hostName);
 // With order, also the indices of the named entries in DOS name order.
 std::vector<std::string> AssignDosNames(DirNames& names, const std::vector<HostEntry>& entries,
                                         std::vector<std::uint32_t>* order = nullptr);
-std::vector<std::string> AssignDosNames(DirNames& names, const std::vector<std::string_view>& hostNames,
-                                        std::vector<std::uint32_t>* order = nullptr);
+// An 8.3 name held in place, for listings of many names.
+struct DosName {
+  std::array<char, 12> chars{};
+  std::uint8_t size = 0;
+  DosName() = default;
+  explicit DosName(std::string_view s) : size(static_cast<std::uint8_t>(std::min<std::size_t>(s.size(), 12))) {
+    std::copy_n(s.data(), size, chars.data());
+  }
+  std::string_view view() const { return {chars.data(), size}; }
+  bool empty() const { return size == 0; }
+  friend bool operator==(const DosName& a, const DosName& b) { return a.view() == b.view(); }
+  friend bool operator<(const DosName& a, const DosName& b) { return a.view() < b.view(); }
+};
+// The same for n host names that nameAt gives by index, names held in place.
+std::vector<DosName> AssignDosNames(DirNames& names, std::size_t n,
+                                    const std::function<std::string_view(std::size_t)>& nameAt,
+                                    std::vector<std::uint32_t>* order = nullptr);
 // Every host name (UTF-8) whose 8.3 name is the given one (code page 866,
 // upper case): the same name in each mix of upper and lower case letters,
 // at most 2048 of them. Empty for a name with more cased letters than that.
