@@ -29,6 +29,6 @@ startup() {
 }
 startup small "no entries"
 startup big "$entries entries"
-/usr/bin/time -f "%M" -o "$work/rss" "$build/chooser_bench" "$work/files" 10 | sed 's/ (target.*//'
+/usr/bin/time -f "%M" -o "$work/rss" "$build/chooser_bench" "$work/files" 10
 echo "chooser bench peak memory: $(($(cat "$work/rss") / 1024)).$(($(cat "$work/rss") % 1024 * 10 / 1024)) MB" \
   "(targets: start-up the same with and without the entries; chooser under 60 ms and 15 MB)"

@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
     again.push_back(OpenMs(pc, ws, host));
   }
   std::printf("chooser open to drawn window, %d runs: first open median %.1f ms (max %.1f), "
-              "next open median %.1f ms (max %.1f) (target: under 60 ms)\n",
+              "next open median %.1f ms (max %.1f) (target: under 60 ms at 100,000 entries)\n",
               runs, Median(first), *std::max_element(first.begin(), first.end()), Median(again),
               *std::max_element(again.begin(), again.end()));
   return 0;
