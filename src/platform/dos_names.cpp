@@ -9,14 +9,6 @@
 
 #include "platform/cp866.h"
 
-std::uint8_t DosUpper(std::uint8_t c) {
-  if (c >= 'a' && c <= 'z') return static_cast<std::uint8_t>(c - 32);
-  if (c >= 0xA0 && c <= 0xAF) return static_cast<std::uint8_t>(c - 0x20);  // а-п
-  if (c >= 0xE0 && c <= 0xEF) return static_cast<std::uint8_t>(c - 0x50);  // р-я
-  if (c == 0xF1 || c == 0xF3 || c == 0xF5 || c == 0xF7) return static_cast<std::uint8_t>(c - 1);  // ё є ї ў
-  return c;
-}
-
 std::string DosUpper(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = static_cast<char>(DosUpper(static_cast<std::uint8_t>(c)));

@@ -14,7 +14,23 @@
 #include "platform/host_files.h"
 
 // Code page 866 upper case: Latin and Cyrillic letters, others unchanged.
-std::uint8_t DosUpper(std::uint8_t c);
+namespace dos_detail {
+constexpr std::array<std::uint8_t, 256> UpperTable() {
+  std::array<std::uint8_t, 256> t{};
+  for (int c = 0; c < 256; ++c) {
+    int u = c;
+    if (c >= 'a' && c <= 'z') u = c - 32;
+    else if (c >= 0xA0 && c <= 0xAF) u = c - 0x20;  // а-п
+    else if (c >= 0xE0 && c <= 0xEF) u = c - 0x50;  // р-я
+    else if (c == 0xF1 || c == 0xF3 || c == 0xF5 || c == 0xF7) u = c - 1;  // ё є ї ў
+    t[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(u);
+  }
+  return t;
+}
+inline constexpr std::array<std::uint8_t, 256> kUpper = UpperTable();
+}  // namespace dos_detail
+// A table, since listings of big directories ask it for every character.
+inline std::uint8_t DosUpper(std::uint8_t c) { return dos_detail::kUpper[c]; }
 std::string DosUpper(std::string_view text);
 // True for a code page 866 character that a DOS file name may hold.
 bool DosNameChar(std::uint8_t c);
