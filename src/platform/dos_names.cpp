@@ -16,18 +16,6 @@ std::string DosUpper(std::string_view text) {
 }
 
 namespace {
-constexpr std::array<bool, 256> kNameChars = [] {
-  std::array<bool, 256> t{};
-  for (int c = 0; c < 256; ++c)
-    t[c] = c > ' ' && c != 0x7F && c != 0xFF &&
-           std::string_view("\"*+,./:;<=>?[\\]|").find(static_cast<char>(c)) == std::string_view::npos;
-  return t;
-}();
-}  // namespace
-
-bool DosNameChar(std::uint8_t c) { return kNameChars[c]; }
-
-namespace {
 // The host name in code page 866, and whether every byte of it made it.
 std::string ToCp866(std::string_view hostName, bool& whole) {
   std::string out;
@@ -181,11 +169,22 @@ void SortByName(std::vector<std::uint32_t>& indices, const std::vector<DosName>&
       part[k / 8] |= std::uint64_t{static_cast<unsigned char>(dos[i].chars[k])} << (56 - 8 * (k % 8));
     keys.push_back({part[0], part[1] | i});
   }
-  // One wide comparison orders by name (and, among equal names, by index);
-  // the rare runs of equal names are then put in host name order.
-  std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-    return a.high != b.high ? a.high < b.high : a.low < b.low;
-  });
+  // A stable radix sort over the name's 12 bytes, last byte first, orders by
+  // name and, among equal names, keeps index order; bytes every name shares
+  // (the padding, a common extension) cost one counting pass. The rare runs
+  // of equal names are then put in host name order.
+  auto byteAt = [](const Key& key, int k) -> std::size_t {
+    return k < 8 ? (key.high >> (56 - 8 * k)) & 0xFF : (key.low >> (56 - 8 * (k - 8))) & 0xFF;
+  };
+  std::vector<Key> sorted(keys.size());
+  for (int k = 11; k >= 0; --k) {
+    std::array<std::size_t, 257> start{};
+    for (const Key& key : keys) ++start[byteAt(key, k) + 1];
+    if (std::find(start.begin() + 1, start.end(), keys.size()) != start.end()) continue;
+    for (std::size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
+    for (const Key& key : keys) sorted[start[byteAt(key, k)]++] = key;
+    keys.swap(sorted);
+  }
   auto sameName = [](const Key& a, const Key& b) { return a.high == b.high && a.low >> 32 == b.low >> 32; };
   for (std::size_t g = 0; g < keys.size();) {
     std::size_t end = g + 1;

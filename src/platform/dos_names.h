@@ -13,7 +13,6 @@
 
 #include "platform/host_files.h"
 
-// Code page 866 upper case: Latin and Cyrillic letters, others unchanged.
 namespace dos_detail {
 constexpr std::array<std::uint8_t, 256> UpperTable() {
   std::array<std::uint8_t, 256> t{};
@@ -28,12 +27,21 @@ constexpr std::array<std::uint8_t, 256> UpperTable() {
   return t;
 }
 inline constexpr std::array<std::uint8_t, 256> kUpper = UpperTable();
+inline constexpr std::array<bool, 256> kNameChars = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0; c < 256; ++c)
+    t[static_cast<std::size_t>(c)] = c > ' ' && c != 0x7F && c != 0xFF &&
+           std::string_view("\"*+,./:;<=>?[\\]|").find(static_cast<char>(c)) == std::string_view::npos;
+  return t;
+}();
 }  // namespace dos_detail
-// A table, since listings of big directories ask it for every character.
+// Both are tables, since listings of big directories ask them for every
+// character.
+// Code page 866 upper case: Latin and Cyrillic letters, others unchanged.
 inline std::uint8_t DosUpper(std::uint8_t c) { return dos_detail::kUpper[c]; }
 std::string DosUpper(std::string_view text);
 // True for a code page 866 character that a DOS file name may hold.
-bool DosNameChar(std::uint8_t c);
+inline bool DosNameChar(std::uint8_t c) { return dos_detail::kNameChars[c]; }
 
 // The 8.3 name of a host name (UTF-8) when it is one already, upper case in
 // code page 866; nothing when the host name needs an alias.
