@@ -14,8 +14,8 @@
 #include "platform/graphics.h"
 #include "platform/key_codes.h"
 #include "platform/keyboard.h"
-#include "print/hardcopy.h"
 #include "platform/pc.h"
+#include "print/hardcopy.h"
 
 namespace {
 // Trace, table and key panel.
