@@ -175,7 +175,12 @@ else
   inside_a_minute
   start_window "$@"
   xdotool key --delay 30 Down Return Right Return
-  xdotool type --delay 30 "$typed"
+  # xdotool types a character the keyboard lacks through a key it remaps for
+  # that character; a window still busy reads the key under the next
+  # character's mapping. So the typing waits for the form to stand ready.
+  headless_picture form "{Down}{Enter}{Right}{Enter}" "$@" --clock "$(now)"
+  expect_picture form
+  xdotool type --delay 60 "$typed"
   xdotool key --delay 30 Left BackSpace Home Delete
   headless_picture typed "{Down}{Enter}{Right}{Enter}$typed{Left}{Bksp}{Home}{Del}" "$@" --clock "$(now)"
   expect_picture typed
