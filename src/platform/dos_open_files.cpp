@@ -64,11 +64,15 @@ int Find(Pc& pc, std::string_view path, Named& out) {
   if (out.given == "." || out.given == "..") return 5;
   if (int err = Locate(pc, p)) return err;
   out.hostDir = HostDir(pc, p);
-  auto name = NormalizeDosName(out.given);
-  if (name && (out.entry = Lookup(pc, out.hostDir, *name))) return 0;
-  // An 8.3 name that is not there is not there under a longer name either.
+  // Only a name that is 8.3 already is looked up by its DOS name: a longer
+  // one, which DOS would cut, is kept whole and must not find the file its
+  // cut form names ("123456789.inf" is not "12345678.inf"). An 8.3 name that
+  // is not there is not there under a longer name either.
   std::string wanted = DosUpper(out.given);
-  if (name && *name == wanted) return 0;
+  if (auto name = NormalizeDosName(out.given); name && *name == wanted) {
+    out.entry = Lookup(pc, out.hostDir, *name);
+    return 0;
+  }
   DosEntries listed = Listing(pc, out.hostDir, true);
   for (std::size_t i = 0; i < listed->size(); ++i)
     if (DosUpper(cp866::FromUtf8(listed->HostName(i))) == wanted) {

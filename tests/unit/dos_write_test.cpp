@@ -47,6 +47,11 @@ TEST(DosWrite, CreatedFilesKeepTheirWholeNameAndAreFoundAgainWithoutCase) {
   EXPECT_NE(t.files.Bytes("/w/SUB/Иванов-2024-0001.inf"), nullptr);
   EXPECT_EQ(t.Put("SUB\\иванов-2024-0001.INF"_cp, "y"), 0);
   EXPECT_EQ(*t.files.Bytes("/w/SUB/Иванов-2024-0001.inf"), "y");
+  // A name longer than 8.3 is not its cut form: two files.
+  EXPECT_EQ(t.Put("12345678.inf", "short"), 0);
+  EXPECT_EQ(t.Put("123456789.inf", "long"), 0);
+  EXPECT_EQ(*t.files.Bytes("/w/12345678.inf"), "short");
+  EXPECT_EQ(*t.files.Bytes("/w/123456789.inf"), "long");
 }
 
 TEST(DosWrite, RefusalsCarryDosErrorNumbers) {
