@@ -29,7 +29,7 @@ void DrawKeyPanelFrame(Pc& pc) {
 void DrawCommon(Pc& pc, const Measurement& m, std::span<const PanelRect> panels) {
   DrawPanels(pc, panels);
   SetColour(pc, kRed);
-  PlotTrace(pc, m.trace, 0, 150, 0);
+  PlotTrace(pc, m.trace, 0, kTraceBase, 0);
   DrawReferenceDiagram(pc);
 }
 }  // namespace

@@ -7,6 +7,9 @@
 struct Pc;
 struct Measurement;
 
+// The measuring screens draw sample s at row s + kTraceBase.
+inline constexpr int kTraceBase = 150;
+
 // Takes the amplitude scale from the trace, opens the graphics screen and
 // sets the panel fill and the dark blue background.
 void OpenAnalysisGraphics(Pc& pc, Measurement& m);

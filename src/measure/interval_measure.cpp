@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "measure/analysis_screens.h"
 #include "measure/cursor_images.h"
 #include "measure/number_text.h"
 #include "measure/results_screen.h"
@@ -16,7 +17,6 @@ constexpr int kLastColumn = 578;
 constexpr int kFirstSample = 5;
 constexpr int kTop = 140, kBottom = 160;  // the cursor's rows below a sample's level
 constexpr double kPixelsPerSecond = 345.0;
-constexpr int kTraceBase = 150;  // the analysis screens draw sample s at row s + 150
 }  // namespace
 
 void MeasureInterval(Pc& pc, const SampleTrace& trace, std::int16_t& result, bool& goOn, MarkPair* marks) {
