@@ -13,6 +13,7 @@
 
 #include "formats/cardiogram_writer.h"
 #include "formats/record_files.h"
+#include "formats/record_registry.h"
 #include "import/header_texts.h"
 #include "import/strip_names.h"
 #include "import/strips.h"
@@ -199,20 +200,16 @@ int ParseOptions(int argc, char** argv, Options& o) {
 }
 
 int OpenInput(const Options& o, EcgRecord& record) {
+  const RecordReader* reader = FindRecordReader(o.input);
   std::string error;
   bool ok;
-  if (LooksLikeWfdb(o.input)) {
-    if (o.rate > 0) return Fail("--rate is for a text column; a WFDB record gives its own rate");
-    ok = OpenWfdbRecord(o.input, record, error);
-  } else if (LooksLikeEdf(o.input)) {
-    if (o.rate > 0) return Fail("--rate is for a text column; an EDF file gives its own rate");
-    ok = OpenEdfRecord(o.input, record, error);
-  } else if (o.rate > 0) {
+  if (!reader && o.rate > 0) {
     ok = OpenTextColumn(o.input, o.rate, record, error);
-  } else if (access(o.input.c_str(), F_OK) != 0) {
-    return Fail(o.input + ": no such file or WFDB record");
   } else {
-    return Fail(o.input + ": neither an EDF file nor a WFDB header; a text column needs --rate");
+    if (reader && o.rate > 0)
+      return Fail("--rate is for a text column; " + std::string(reader->what) + " gives its own rate");
+    ok = OpenRecord(o.input, record, error);
+    if (!ok && !reader && access(o.input.c_str(), F_OK) == 0) error += "; a text column needs --rate";
   }
   return ok ? -1 : Fail(error);
 }
