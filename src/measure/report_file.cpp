@@ -38,6 +38,39 @@ std::string CreateTemporary(Pc& pc, std::uint16_t& handle) {
   Check(pc, error, {});
   return {};
 }
+
+// The first two lines of a report, which name the record it was written for.
+std::string RecordLines(std::string_view recordNumber) {
+  return Rule() + "\r\n" + std::string("Номер истории болезни или амбулаторной карты - "_cp) + std::string(recordNumber) +
+         "\r\n";
+}
+
+// Whether a file of that name exists and is not a report of this record: a
+// file that cannot be opened for reading is left to the replace to judge.
+bool HeldByAnother(Pc& pc, const std::string& name, const std::string& ours) {
+  std::uint16_t handle = 0;
+  if (DosOpen(pc, name, 0, handle) != 0) return false;
+  std::string head(ours.size(), '\0');
+  std::size_t got = 0;
+  const int error = DosRead(pc, handle, {reinterpret_cast<std::uint8_t*>(head.data()), head.size()}, got);
+  DosClose(pc, handle);
+  return error == 0 && (got != head.size() || head != ours);
+}
+
+// Different record numbers can make one name ("7/98" and "7.98" both give
+// 7_98.inf): a report never replaces another record's, but takes the first
+// of 7_98~1.inf, 7_98~2.inf, ... that is free or already this record's.
+std::string ReportTarget(Pc& pc, std::string_view recordNumber) {
+  const std::string name = ReportFileName(recordNumber);
+  const std::string ours = RecordLines(recordNumber);
+  if (!HeldByAnother(pc, name, ours)) return name;
+  const std::string stem = name.substr(0, name.size() - 4);
+  for (int n = 1; n < 1000; ++n) {
+    std::string alias = stem + "~" + std::to_string(n) + ".inf";
+    if (!HeldByAnother(pc, alias, ours)) return alias;
+  }
+  return name;  // a thousand other records: the replace stops as it would
+}
 }  // namespace
 
 std::string ReportFileName(std::string_view recordNumber) {
@@ -76,7 +109,8 @@ std::string ReportText(const ConfirmedHeader& h, const MeasuredValues& v) {
   return text;
 }
 
-void WriteReport(Pc& pc, const ConfirmedHeader& header, const MeasuredValues& values) {
+std::string WriteReport(Pc& pc, const ConfirmedHeader& header, const MeasuredValues& values) {
+  const std::string target = ReportTarget(pc, header.RecordNumber);
   std::uint16_t handle = 0;
   const std::string temporary = CreateTemporary(pc, handle);
   const std::string text = ReportText(header, values);
@@ -92,5 +126,6 @@ void WriteReport(Pc& pc, const ConfirmedHeader& header, const MeasuredValues& va
     start = end;
   }
   Check(pc, DosClose(pc, handle), temporary);
-  Check(pc, DosReplace(pc, temporary, ReportFileName(header.RecordNumber)), temporary);
+  Check(pc, DosReplace(pc, temporary, target), temporary);
+  return target;
 }

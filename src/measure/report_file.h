@@ -17,5 +17,7 @@ std::string ReportText(const ConfirmedHeader& header, const MeasuredValues& valu
 // Writes the report whole or stops the program with the run-time error of
 // what failed. It is written to a temporary file first and moved over the
 // old report once closed, so a failure never leaves half a report where a
-// whole one was.
-void WriteReport(Pc& pc, const ConfirmedHeader& header, const MeasuredValues& values);
+// whole one was. A report never replaces one written for another record
+// whose number gives the same name: it takes the next free alias of that
+// name instead. Returns the name written.
+std::string WriteReport(Pc& pc, const ConfirmedHeader& header, const MeasuredValues& values);

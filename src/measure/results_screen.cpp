@@ -93,13 +93,16 @@ void ShowResults(Pc& pc, const Measurement& m, const ConfirmedHeader& header) {
     // An extended key gives 0 and then its scan code, each taken by itself:
     // F10 prints through its scan code, and so does a typed "D".
     switch (KeyRead(pc)) {
-      case key::kEnter:
-        WriteReport(pc, header, m.values);
+      case key::kEnter: {
+        const std::string written = WriteReport(pc, header, m.values);
+        const std::string named = ReportFileName(header.RecordNumber);
+        if (pc.analyses) pc.analyses->ReportWritten(written, written == named ? std::string() : named);
         // A host that keeps results hears of the analysis once, however
         // often its report is written.
         if (pc.analyses && !told) pc.analyses->AnalysisDone(m, header);
         told = true;
         break;
+      }
       case key::kF10:
         HardCopy(pc, 4);
         break;

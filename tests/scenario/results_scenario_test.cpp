@@ -134,6 +134,39 @@ TEST(Results, WholeAnalysisOfARecord100StripGivesMarksValuesAndQtc) {
   EXPECT_NEAR(qtc["fridericia"].get<double>(), 1000 * qt / std::cbrt(rrs), 0.05);
   EXPECT_NEAR(qtc["framingham"].get<double>(), 1000 * (qt + 0.154 * (1 - rrs)), 0.05);
   EXPECT_NEAR(qtc["hodges"].get<double>(), 1000 * qt + 1.75 * (60 / rrs - 60), 0.05);
+  // And from the texts the screen and the report show, which a reader checks
+  // by hand: rounded to 0.01 s first.
+  const double qtShown = std::stod(a["intervals"][2]["text"].get<std::string>());
+  const double rrShown = std::stod(rr["text"].get<std::string>());
+  const json& shown = a["qtc_ms_from_texts"];
+  EXPECT_NEAR(shown["bazett"].get<double>(), 1000 * qtShown / std::sqrt(rrShown), 0.05);
+  EXPECT_NEAR(shown["fridericia"].get<double>(), 1000 * qtShown / std::cbrt(rrShown), 0.05);
+  EXPECT_NEAR(shown["framingham"].get<double>(), 1000 * (qtShown + 0.154 * (1 - rrShown)), 0.05);
+  EXPECT_NEAR(shown["hodges"].get<double>(), 1000 * qtShown + 1.75 * (60 / rrShown - 60), 0.05);
+  EXPECT_TRUE(a["qtc_basis"]["qtc_ms"].is_string());
+  EXPECT_TRUE(a["qtc_basis"]["qtc_ms_from_texts"].is_string());
+  EXPECT_EQ(a["report"], "100.inf");
+}
+
+TEST(Results, AReportForAnotherRecordNumberOfTheSameNameTakesAnAliasAndSaysSo) {
+  Scratch s;
+  std::filesystem::create_directory(s / "drive");
+  auto imported = RunImport(s, {kRecord100.string(), "--start", "10", "--out", (s / "drive").string(),
+                                "--record-number", "7/98"});
+  ASSERT_EQ(imported.exitCode, 0) << imported.err;
+  const std::string other = "═══ 7.98\r\n";
+  s.Write("drive/7_98.inf", other);
+  const std::string keys = kToIntervals + "PPPP{Space}PPPPP{Space}{Enter}{Esc}{Esc}";
+  auto run = scenario::RunHeadless(Args(s / "drive", s / "results.json", keys), "results-alias");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  std::error_code ec;
+  std::filesystem::remove_all(run.snaps, ec);
+  EXPECT_EQ(scenario::ReadFile(s / "drive" / "7_98.inf"), other);
+  EXPECT_TRUE(std::filesystem::exists(s / "drive" / "7_98~1.inf"));
+  EXPECT_NE(run.err.find("report written as \"7_98~1.inf\": \"7_98.inf\" holds the report of another record number"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(ReadJson(s / "results.json")["analyses"][0]["report"], "7_98~1.inf");
 }
 
 TEST(Results, CalibrationStepMeasures1MillivoltOnTheAmplitudeScreen) {

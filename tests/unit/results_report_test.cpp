@@ -133,6 +133,33 @@ TEST(Report, TheNameNeverLeadsOutOfTheCurrentDirectory) {
   EXPECT_EQ(t.Write(Header(""), Values()), 3);
 }
 
+TEST(Report, AnotherRecordsReportIsNeverReplacedButAliased) {
+  // "7/98", "7.98" and "7 98" all make 7_98.inf; each keeps its own file, and
+  // each later report of the same number replaces its own.
+  ReportPc t;
+  const MeasuredValues v = Values();
+  const std::pair<const char*, const char*> writes[] = {
+      {"7/98", "7_98.inf"}, {"7.98", "7_98~1.inf"}, {"7 98", "7_98~2.inf"}, {"7.98", "7_98~1.inf"}, {"7/98", "7_98.inf"}};
+  for (auto [record, file] : writes) {
+    SCOPED_TRACE(record);
+    std::string written;
+    try {
+      written = WriteReport(t.pc, Header(record), v);
+    } catch (const ProgramExit& e) {
+      FAIL() << "stopped with " << e.code;
+    }
+    EXPECT_EQ(written, file);
+    EXPECT_EQ(*t.files.Bytes(std::string("/home/") + file), Expected(record, v));
+  }
+  EXPECT_EQ(t.files.Names("/home"), (std::vector<std::string>{"7_98.inf", "7_98~1.inf", "7_98~2.inf"}));
+
+  // A file of that name that is no report at all is not replaced either.
+  t.files.AddFile("/home/55.inf", "notes of my own\r\n");
+  ASSERT_EQ(t.Write(Header("55"), v), 0);
+  EXPECT_EQ(*t.files.Bytes("/home/55.inf"), "notes of my own\r\n");
+  EXPECT_EQ(*t.files.Bytes("/home/55~1.inf"), Expected("55", v));
+}
+
 TEST(Report, AFailedRewriteLeavesThePreviousReportWhole) {
   struct Fault {
     const char* name;

@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/common/analysis_fanout.h"
 #include "host/common/civil_time.h"
 #include "host/common/file_printer.h"
 #include "host/common/host_options.h"
@@ -25,11 +26,12 @@
 #include "host/common/processor_info.h"
 #include "host/common/program_about.h"
 #include "host/common/quote.h"
+#include "host/common/report_notice.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/printer_fault.h"
 #include "host/headless/snapshot.h"
-#include "platform/cp866.h"
 #include "host/headless/results_file.h"
+#include "platform/cp866.h"
 #include "platform/pc.h"
 #include "shell/main_loop.h"
 
@@ -256,7 +258,11 @@ int main(int argc, char** argv) {
   std::unique_ptr<FilePrinter> sink = MakeHostPrinter(host);
   std::optional<FaultyPrinter> faulty;
   if (printerFault) faulty.emplace(*sink, *printerFault);
-  Pc pc({headless, &files, faulty ? static_cast<HostPrinter*>(&*faulty) : sink.get(), resultsPath.empty() ? nullptr : &results},
+  ReportNotice notice("velmor-headless");
+  AnalysisFanout analyses;
+  analyses.Add(notice);
+  if (!resultsPath.empty()) analyses.Add(results);
+  Pc pc({headless, &files, faulty ? static_cast<HostPrinter*>(&*faulty) : sink.get(), &analyses},
          heap);
   if (std::string fault = MountHostDrives(pc, host); !fault.empty()) return Fail(fault);
   int code = RunWorkstation(pc);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -50,6 +51,20 @@ std::string Mark(const char* role, const CursorMark& k, const SampleTrace& trace
          ", \"time_ms\": " + Num((k.sample - 1) * 1000.0 / kSamplesPerSecond, 1) + ", \"level_mv\": " + mv + "}";
 }
 
+// Seconds as a duration's text shows them ("0.40"); 0 for a text that is no
+// number.
+double ShownSeconds(const std::string& text) {
+  double v = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  return ec == std::errc() && end == text.data() + text.size() ? v : 0;
+}
+
+std::string QtcJson(const std::optional<CorrectedQt>& qtc) {
+  if (!qtc) return "null";
+  return "{\"bazett\": " + Num(qtc->bazett, 1) + ", \"fridericia\": " + Num(qtc->fridericia, 1) +
+         ", \"framingham\": " + Num(qtc->framingham, 1) + ", \"hodges\": " + Num(qtc->hodges, 1) + "}";
+}
+
 std::string Marks(const MarkPair& p, const char* first, const char* second, const SampleTrace& trace, int scale) {
   if (!p.taken) return "[]";
   return "[" + Mark(first, p.first, trace, scale) + ", " + Mark(second, p.second, trace, scale) + "]";
@@ -57,8 +72,11 @@ std::string Marks(const MarkPair& p, const char* first, const char* second, cons
 }  // namespace
 
 std::optional<CorrectedQt> CorrectQt(int qtPixels, int rrPixels) {
-  if (qtPixels <= 0 || rrPixels <= 0) return std::nullopt;
-  const double qt = qtPixels / kPixelsPerSecond, rr = rrPixels / kPixelsPerSecond;  // seconds
+  return CorrectQtSeconds(qtPixels / kPixelsPerSecond, rrPixels / kPixelsPerSecond);
+}
+
+std::optional<CorrectedQt> CorrectQtSeconds(double qt, double rr) {
+  if (!(qt > 0) || !(rr > 0)) return std::nullopt;
   CorrectedQt c;
   c.bazett = 1000 * qt / std::sqrt(rr);
   c.fridericia = 1000 * qt / std::cbrt(rr);
@@ -88,13 +106,18 @@ void ResultsFile::AnalysisDone(const Measurement& m, const ConfirmedHeader& h) {
          (i + 1 < kAmplitudes ? ",\n" : "\n");
   e += "      ],\n      \"pulse\": {\"text\": " + Str(v.PulseText) + "},\n      \"qtc_ms\": ";
   // A skipped interval leaves no marks; then there is no Q-T or R-R to use.
-  auto qtc = m.DurationMarks[2].taken && m.DurationMarks[3].taken ? CorrectQt(v.DurationPixels[2], v.DurationPixels[3])
-                                                                   : std::nullopt;
-  if (qtc)
-    e += "{\"bazett\": " + Num(qtc->bazett, 1) + ", \"fridericia\": " + Num(qtc->fridericia, 1) +
-         ", \"framingham\": " + Num(qtc->framingham, 1) + ", \"hodges\": " + Num(qtc->hodges, 1) + "}\n";
-  else
-    e += "null\n";
+  // The exact figures come from the pixel counts; the screen and the report
+  // show the intervals rounded to 0.01 s, and a reader checking a threshold
+  // by hand gets the figures from those texts, which can differ by several
+  // milliseconds: both are given, each named.
+  const bool measured = m.DurationMarks[2].taken && m.DurationMarks[3].taken;
+  e += QtcJson(measured ? CorrectQt(v.DurationPixels[2], v.DurationPixels[3]) : std::nullopt);
+  e += ",\n      \"qtc_ms_from_texts\": ";
+  e += QtcJson(measured ? CorrectQtSeconds(ShownSeconds(v.DurationText[2]), ShownSeconds(v.DurationText[3]))
+                        : std::nullopt);
+  e += ",\n      \"qtc_basis\": {\"qtc_ms\": \"Q-T and R-R exact, from their pixel counts\", "
+       "\"qtc_ms_from_texts\": \"Q-T and R-R as the screen and the report show them\"}";
+  e += ",\n      \"report\": " + (report_.empty() ? std::string("null") : Str(report_)) + "\n";
   entries_.push_back(e + "    }");
 }
 

@@ -13,9 +13,12 @@ struct CorrectedQt {
   double bazett = 0, fridericia = 0, framingham = 0, hodges = 0;
 };
 std::optional<CorrectedQt> CorrectQt(int qtPixels, int rrPixels);
+// The same from Q-T and R-R in seconds.
+std::optional<CorrectedQt> CorrectQtSeconds(double qtSeconds, double rrSeconds);
 
 class ResultsFile : public AnalysisSink {
  public:
+  void ReportWritten(const std::string& name, const std::string&) override { report_ = name; }
   void AnalysisDone(const Measurement& m, const ConfirmedHeader& header) override;
   std::string Json() const;
   // Writes the document to path through a temporary file beside it, so the
@@ -24,4 +27,5 @@ class ResultsFile : public AnalysisSink {
 
  private:
   std::vector<std::string> entries_;
+  std::string report_;  // the name the latest report was written under
 };

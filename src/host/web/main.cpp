@@ -12,6 +12,7 @@
 #include "host/common/file_printer.h"
 #include "host/common/host_options.h"
 #include "host/common/posix_files.h"
+#include "host/common/report_notice.h"
 #include "host/web/browser_calls.h"
 #include "host/web/web_host.h"
 #include "platform/pc.h"
@@ -33,7 +34,8 @@ int Run(std::optional<std::time_t> clockStart) {
   // The printer's spool file and the pictures of its printouts land in the
   // program's own directory, where the page offers them.
   std::unique_ptr<FilePrinter> printer = MakeHostPrinter(options);
-  Pc pc({host, &files, printer.get()});
+  ReportNotice notice("velmor");
+  Pc pc({host, &files, printer.get(), &notice});
   if (std::string fault = MountHostDrives(pc, options); !fault.empty()) {
     BrowserConsoleLine(("velmor: " + fault).c_str());
     return 1;

@@ -7,6 +7,7 @@
 #include "host/common/file_printer.h"
 #include "host/common/host_options.h"
 #include "host/common/posix_files.h"
+#include "host/common/report_notice.h"
 #include "host/common/program_about.h"
 #include "host/common/quote.h"
 #include "host/window/window_host.h"
@@ -54,7 +55,8 @@ int main(int argc, char** argv) {
   WindowHost host;
   PosixFiles files;
   std::unique_ptr<FilePrinter> printer = MakeHostPrinter(options);
-  Pc pc({host, &files, printer.get()});
+  ReportNotice notice("velmor");
+  Pc pc({host, &files, printer.get(), &notice});
   if (std::string fault = MountHostDrives(pc, options); !fault.empty()) {
     std::fprintf(stderr, "velmor: %s\n", fault.c_str());
     return kBadOption;

@@ -1,0 +1,21 @@
+// Several hosts' listeners on the one analysis hook the program gives: the
+// results file, notices on stderr, and whatever else a front-end keeps.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "analysis_sink.h"
+
+class AnalysisFanout : public AnalysisSink {
+ public:
+  void Add(AnalysisSink& sink) { sinks_.push_back(&sink); }
+  void ReportWritten(const std::string& name, const std::string& displaced) override {
+    for (AnalysisSink* s : sinks_) s->ReportWritten(name, displaced);
+  }
+  void AnalysisDone(const Measurement& m, const ConfirmedHeader& header) override {
+    for (AnalysisSink* s : sinks_) s->AnalysisDone(m, header);
+  }
+
+ private:
+  std::vector<AnalysisSink*> sinks_;
+};
