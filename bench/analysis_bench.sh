@@ -10,6 +10,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath "${1:-$root/build}")
 headless=$build/velmor-headless
 runs=${BENCH_RUNS:-100}
+warmup=10
+# BENCH_SMOKE=1: a few runs, to show the bench still works.
+[ "${BENCH_SMOKE:-0}" = 1 ] && runs=3 && warmup=1
 [ -x "$headless" ] || { echo "analysis_bench: $headless is not built"; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -22,7 +25,7 @@ cmd=("$headless" --drive "C=$work/program" --home "$work/program" --cwd "$work/p
 [ -f "$work/program/1234_98.inf" ] || { echo "analysis_bench: the analysis wrote no report"; exit 1; }
 
 if command -v hyperfine >/dev/null 2>&1; then
-  hyperfine -N --warmup 10 --runs "$runs" --export-json "$work/times.json" "$(printf '%q ' "${cmd[@]}")" >/dev/null
+  hyperfine -N --warmup "$warmup" --runs "$runs" --export-json "$work/times.json" "$(printf '%q ' "${cmd[@]}")" >/dev/null
   mean=$(sed -n 's/.*"mean": *\([0-9.e-]*\).*/\1/p' "$work/times.json" | head -n 1)
   median=$(sed -n 's/.*"median": *\([0-9.e-]*\).*/\1/p' "$work/times.json" | head -n 1)
   echo "one whole analysis, headless ($runs runs, hyperfine): mean $(awk "BEGIN { printf \"%.2f\", $mean * 1000 }") ms," \

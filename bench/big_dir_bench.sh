@@ -9,6 +9,8 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath "${1:-$root/build}")
 entries=${2:-100000}
+# BENCH_SMOKE=1: 1,000 entries, one run each.
+[ "${BENCH_SMOKE:-0}" = 1 ] && entries=1000
 cmake --build "$build" --target velmor-headless chooser_bench >/dev/null
 work=$(mktemp -d -p "${BENCH_DIR:-${TMPDIR:-/tmp}}")
 trap 'rm -rf "$work"' EXIT
@@ -16,6 +18,7 @@ mkdir -p "$work/small/home" "$work/big/home" "$work/files"
 (cd "$work/big" && seq -w 1 "$entries" | sed 's/^/F/; s/$/.TXT/' | xargs touch)
 (cd "$work/files" && seq -w 1 "$entries" | sed 's/^/F/; s/$/.TXT/' | xargs touch)
 runs=${BENCH_RUNS:-50}
+[ "${BENCH_SMOKE:-0}" = 1 ] && runs=1
 startup() {
   cd "$work/$1/home"
   start=$(date +%s%N)
@@ -29,6 +32,6 @@ startup() {
 }
 startup small "no entries"
 startup big "$entries entries"
-/usr/bin/time -f "%M" -o "$work/rss" "$build/chooser_bench" "$work/files" 10
+/usr/bin/time -f "%M" -o "$work/rss" "$build/chooser_bench" "$work/files" "$((runs < 10 ? runs : 10))"
 echo "chooser bench peak memory: $(($(cat "$work/rss") / 1024)).$(($(cat "$work/rss") % 1024 * 10 / 1024)) MB" \
   "(targets: start-up the same with and without the entries; chooser under 60 ms and 15 MB)"

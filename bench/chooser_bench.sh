@@ -6,6 +6,8 @@ set -e
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build}
 runs=${2:-20}
+# BENCH_SMOKE=1: one run.
+[ "${BENCH_SMOKE:-0}" = 1 ] && runs=1
 cmake --build "$build" --target chooser_bench >/dev/null
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT

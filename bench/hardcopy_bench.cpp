@@ -62,8 +62,9 @@ Figures PrintRuns(HostPrinter& printer, int runs) {
   GraphOpen(pc);
   ShowResults(pc, m, h);
   std::vector<double> ms;
-  // Poll 0 gives the first F10; each later poll ends one printout.
-  for (std::size_t i = 1; i < host.asked.size() - 1; ++i)
+  // Poll 0 gives the first F10; each later poll ends one printout (the
+  // last one gives Esc).
+  for (std::size_t i = 1; i < host.asked.size(); ++i)
     ms.push_back(std::chrono::duration<double, std::milli>(host.asked[i] - host.asked[i - 1]).count());
   std::sort(ms.begin(), ms.end());
   return {ms[ms.size() / 2], ms.back()};

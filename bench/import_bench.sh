@@ -11,6 +11,8 @@ build=$(realpath "${1:-$root/build}")
 import=$build/velmor-import
 record=${VELMOR_RECORD_100:-$root/tests/data/mitdb-100/100}
 runs=${BENCH_RUNS:-10}
+# BENCH_SMOKE=1: one run, to show the bench still works.
+[ "${BENCH_SMOKE:-0}" = 1 ] && runs=1
 [ -x "$import" ] || { echo "import_bench: $import is not built"; exit 1; }
 [ -f "$record.hea" ] || { echo "import_bench: no record at $record (set VELMOR_RECORD_100)"; exit 1; }
 work=$(mktemp -d)

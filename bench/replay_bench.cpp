@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
   setup.realtime = true;
   HeadlessHost headless(setup);
   TimingHost host(headless, passes);
-  Pc pc(host);
+  Pc pc({host});
   Workstation ws(pc);
   // A cardiogram-like trace: a baseline with one tall spike per beat.
   for (int i = 1; i <= 296; ++i) ws.measurement.trace.s[i] = static_cast<std::int16_t>(i % 74 == 30 ? 20 : 120);

@@ -1,28 +1,29 @@
 #!/bin/sh
-# Replay pass time in real time: builds a small program that runs the replay
-# of a loaded trace on the headless host with real-time delays and prints
-# each pass, the median, minimum and maximum against the 2.96 s floor.
+# Replay pass time in real time: a small program runs the replay of a loaded
+# trace on the headless host with real-time delays and prints each pass, the
+# median, minimum and maximum against the 2.96 s floor.
 # Usage: bench/replay_bench.sh [BUILD_DIR] [PASSES]   (default build, 10)
+# BENCH_SMOKE=1: one pass, and the figure is not judged.
 set -e
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build}
 passes=${2:-10}
-cmake --build "$build" --target velmor_host velmor_core >/dev/null
+smoke=${BENCH_SMOKE:-0}
+[ "$smoke" = 1 ] && passes=1
+cmake --build "$build" --target replay_bench velmor-headless >/dev/null
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-c++ -std=c++20 -O2 -I"$here/src" -o "$out/replay_bench" \
-  "$here/bench/replay_bench.cpp" \
-  "$here/src/host/headless/headless_host.cpp" \
-  "$here/src/host/headless/key_script.cpp" \
-  "$here/src/host/headless/snapshot.cpp" \
-  "$build/libvelmor_host.a" "$build/libvelmor_core.a" -lpng -lz
 status=0
-"$out/replay_bench" "$passes" || status=$?
+"$build/replay_bench" "$passes" || status=$?
+# Exit status 1 is a pass outside 2.96-3.00 s: a figure, which a smoke run
+# on a busy machine does not judge.
+[ "$smoke" = 1 ] && [ "$status" = 1 ] && status=0
 
 # Cross-check through the whole program: velmor-headless in real time replays
-# a fixture cardiogram until a key that comes 29 s in, which ends the replay
-# after pass 10 (passes of 2.96-3.00 s); the run's wall time over 10 gives
-# the mean pass, start-up and chooser included.
+# a fixture cardiogram until a key that comes 1 s before the end of the last
+# pass (passes of 2.96-3.00 s), which ends the replay after that pass; the
+# run's wall time over the passes gives the mean pass, start-up and chooser
+# included.
 mkdir -p "$out/drive" "$out/snaps"
 python3 - "$out/drive/TEST.CAR" <<'PY'
 import sys
@@ -33,7 +34,8 @@ open(sys.argv[1], 'wb').write(data)
 PY
 start=$(date +%s.%N)
 "$build/velmor-headless" --realtime --drive C="$out/drive" --home "$out/drive" --cwd "$out/drive" \
-  --snap-dir "$out/snaps" --keys '{Down}{Down}{Enter}{Right}{Enter}{wait 29000}{Space}{Esc}' >/dev/null
+  --snap-dir "$out/snaps" --keys "{Down}{Down}{Enter}{Right}{Enter}{wait $((passes * 3000 - 1000))}{Space}{Esc}" >/dev/null
 end=$(date +%s.%N)
-awk -v s="$start" -v e="$end" 'BEGIN { printf "velmor-headless --realtime: 10 passes in %.3f s, mean %.4f s a pass\n", e - s, (e - s) / 10 }'
+awk -v s="$start" -v e="$end" -v n="$passes" \
+  'BEGIN { printf "velmor-headless --realtime: %d passes in %.3f s, mean %.4f s a pass\n", n, e - s, (e - s) / n }'
 exit $status

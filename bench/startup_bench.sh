@@ -10,6 +10,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath "${1:-$root/build}")
 headless=$build/velmor-headless
 runs=${BENCH_RUNS:-200}
+warmup=10
+# BENCH_SMOKE=1: a few runs, to show the bench still works.
+[ "${BENCH_SMOKE:-0}" = 1 ] && runs=3 && warmup=1
 [ -x "$headless" ] || { echo "startup_bench: $headless is not built"; exit 1; }
 work=$(mktemp -d)
 shm=
@@ -25,7 +28,7 @@ measure() {
   where=$1
   cd "$2"
   if command -v hyperfine >/dev/null 2>&1; then
-    hyperfine -N --warmup 10 --runs "$runs" --export-json "$work/times.json" \
+    hyperfine -N --warmup "$warmup" --runs "$runs" --export-json "$work/times.json" \
       "$headless --keys {Esc} --clock '1998-03-05 09:58:00'" >/dev/null
     mean=$(sed -n 's/.*"mean": *\([0-9.e-]*\).*/\1/p' "$work/times.json" | head -n 1)
     median=$(sed -n 's/.*"median": *\([0-9.e-]*\).*/\1/p' "$work/times.json" | head -n 1)

@@ -5,7 +5,7 @@
 #   bench/window_bench.sh [BUILD-DIR]   (default: build)
 # BENCH_RUNS (launches per program, default 20), BENCH_IDLE_SECONDS
 # (default 20) and BENCH_REPLAY_SECONDS (default 32, about ten passes)
-# change the lengths.
+# change the lengths; BENCH_SMOKE=1 makes them all the shortest.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath "${1:-$root/build}")
@@ -13,6 +13,8 @@ velmor=$build/velmor
 runs=${BENCH_RUNS:-20}
 idle_seconds=${BENCH_IDLE_SECONDS:-20}
 replay_seconds=${BENCH_REPLAY_SECONDS:-32}
+keys=40
+if [ "${BENCH_SMOKE:-0}" = 1 ]; then runs=1 idle_seconds=1 replay_seconds=4 keys=5; fi
 [ -x "$velmor" ] || { echo "window_bench: $velmor is not built"; exit 1; }
 for tool in Xvfb xdotool cc pkg-config; do
   command -v "$tool" >/dev/null 2>&1 || { echo "window_bench: $tool is missing"; exit 1; }
@@ -98,7 +100,7 @@ window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Velmor$' | head
 xdotool windowfocus --sync "$window"
 sleep 0.3
 # shellcheck disable=SC2046  # one word a key
-xdotool key --delay 120 $(for _ in $(seq 40); do printf 'Down '; done)
+xdotool key --delay 120 $(for _ in $(seq "$keys"); do printf 'Down '; done)
 sleep 0.3
 kill "$app"; wait "$app" 2>/dev/null || true
 app=
