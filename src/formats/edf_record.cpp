@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "formats/fail.h"
 #include "formats/record_files.h"
 
 namespace {
@@ -61,13 +62,13 @@ bool OpenEdfRecord(const std::string& path, EcgRecord& record, std::string& erro
   // only while the file is opened.
   auto h = std::make_unique<edf_hdr_struct>();
   if (edfopen_file_readonly(path.c_str(), h.get(), EDFLIB_READ_ANNOTATIONS) < 0)
-    return error = path + ": " + OpenFault(h->filetype), false;
+    return Fail(error, path + ": " + OpenFault(h->filetype));
   auto handle = std::shared_ptr<int>(new int(h->handle), [](int* p) {
     edfclose_file(*p);
     delete p;
   });
-  if (h->edfsignals <= 0) return error = path + ": the file holds annotations only, no signal", false;
-  if (h->datarecord_duration <= 0) return error = path + ": its data records have no duration", false;
+  if (h->edfsignals <= 0) return Fail(error, path + ": the file holds annotations only, no signal");
+  if (h->datarecord_duration <= 0) return Fail(error, path + ": its data records have no duration");
 
   record = EcgRecord{};
   record.name = FileStem(path);

@@ -6,11 +6,12 @@
 #include <memory>
 #include <vector>
 
+#include "formats/fail.h"
 #include "formats/record_files.h"
 
 bool OpenTextColumn(const std::string& path, double rate, EcgRecord& record, std::string& error) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) return error = path + ": no such file", false;
+  if (!in) return Fail(error, path + ": no such file");
   auto values = std::make_shared<std::vector<float>>();
   std::string line;
   long long lineNo = 0;
@@ -25,11 +26,11 @@ bool OpenTextColumn(const std::string& path, double rate, EcgRecord& record, std
     double v = std::strtod(start, &end);
     while (*end == ' ' || *end == '\t') ++end;
     if (end == start || *end != '\0' || errno == ERANGE || !std::isfinite(v) || std::fabs(v) > 1e6)
-      return error = path + ": line " + std::to_string(lineNo) + " is not a number", false;
+      return Fail(error, path + ": line " + std::to_string(lineNo) + " is not a number");
     values->push_back(static_cast<float>(v));
   }
-  if (in.bad()) return error = path + ": read error", false;
-  if (values->empty()) return error = path + ": no values", false;
+  if (in.bad()) return Fail(error, path + ": read error");
+  if (values->empty()) return Fail(error, path + ": no values");
 
   record = EcgRecord{};
   std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "formats/fail.h"
+
 namespace {
 // Beyond any real signal file; keeps offsets and counts far from overflow.
 constexpr long long kMaxBytes = 1LL << 48;
@@ -92,26 +94,26 @@ bool BaseDate(std::string_view s, CivilTime& t) {
 
 bool RecordLine(std::string_view line, WfdbHeader& h, std::string& error) {
   auto w = Words(line);
-  if (w.size() < 2) return error = "the record line needs a name and a number of signals", false;
+  if (w.size() < 2) return Fail(error, "the record line needs a name and a number of signals");
   if (w[0].find('/') != std::string_view::npos)
-    return error = "multi-segment records are not supported; give one of its segments", false;
+    return Fail(error, "multi-segment records are not supported; give one of its segments");
   h.record = std::string(w[0]);
   int nsig = 0;
-  if (!Whole(w[1], nsig) || nsig < 0 || nsig > 4096) return error = "bad number of signals \"" + std::string(w[1]) + "\"", false;
+  if (!Whole(w[1], nsig) || nsig < 0 || nsig > 4096) return Fail(error, "bad number of signals \"" + std::string(w[1]) + "\"");
   h.signals.resize(static_cast<std::size_t>(nsig));
   if (w.size() > 2) {
     std::string_view f = w[2], freq;
     TakeUntil(f, '/', freq);  // a counter frequency may follow; it is not needed
     if (!Decimal(freq, h.frequency) || h.frequency <= 0 || h.frequency > 1e6)
-      return error = "bad sampling frequency \"" + std::string(w[2]) + "\"", false;
+      return Fail(error, "bad sampling frequency \"" + std::string(w[2]) + "\"");
   }
   if (w.size() > 3 && (!Whole(w[3], h.frames) || h.frames < 0 || h.frames >= kMaxBytes))
-    return error = "bad number of samples \"" + std::string(w[3]) + "\"", false;
+    return Fail(error, "bad number of samples \"" + std::string(w[3]) + "\"");
   if (w.size() > 4) {
     CivilTime t;
-    if (!BaseTime(w[4], t)) return error = "bad base time \"" + std::string(w[4]) + "\"", false;
+    if (!BaseTime(w[4], t)) return Fail(error, "bad base time \"" + std::string(w[4]) + "\"");
     if (w.size() > 5) {
-      if (!BaseDate(w[5], t)) return error = "bad base date \"" + std::string(w[5]) + "\"", false;
+      if (!BaseDate(w[5], t)) return Fail(error, "bad base date \"" + std::string(w[5]) + "\"");
       h.startHasDate = true;
     }
     h.start = t;
@@ -121,21 +123,21 @@ bool RecordLine(std::string_view line, WfdbHeader& h, std::string& error) {
 
 bool SignalLine(std::string_view line, WfdbSignalSpec& s, std::string& error) {
   auto w = Words(line);
-  if (w.size() < 2) return error = "a signal line needs a file name and a format", false;
+  if (w.size() < 2) return Fail(error, "a signal line needs a file name and a format");
   s.file = std::string(w[0]);
-  if (s.file == "-" || s.file == "~") return error = "signals read from standard input or with no file are not supported", false;
+  if (s.file == "-" || s.file == "~") return Fail(error, "signals read from standard input or with no file are not supported");
   if (s.file.find('/') != std::string::npos || s.file == "." || s.file == "..")
-    return error = "signal file \"" + s.file + "\" must be a plain file name beside the header", false;
+    return Fail(error, "signal file \"" + s.file + "\" must be a plain file name beside the header");
 
   // FORMAT[xSPF][:SKEW][+OFFSET]
   std::string_view f = w[1], fmt;
   std::size_t cut = f.find_first_of("x:+");
   fmt = f.substr(0, cut);
   f = cut == std::string_view::npos ? std::string_view() : f.substr(cut);
-  if (!Whole(fmt, s.format)) return error = "bad signal format \"" + std::string(w[1]) + "\"", false;
+  if (!Whole(fmt, s.format)) return Fail(error, "bad signal format \"" + std::string(w[1]) + "\"");
   bool known = false;
   for (int k : kFormats) known = known || k == s.format;
-  if (!known) return error = "signal format " + std::string(fmt) + " is not supported (16, 24, 32, 61, 80, 160 and 212 are)", false;
+  if (!known) return Fail(error, "signal format " + std::string(fmt) + " is not supported (16, 24, 32, 61, 80, 160 and 212 are)");
   while (!f.empty()) {
     char tag = f[0];
     f.remove_prefix(1);
@@ -145,7 +147,7 @@ bool SignalLine(std::string_view line, WfdbSignalSpec& s, std::string& error) {
     bool ok = tag == 'x'   ? Whole(v, s.samplesPerFrame) && s.samplesPerFrame >= 1 && s.samplesPerFrame <= 1000
               : tag == ':' ? Whole(v, s.skew) && s.skew >= 0 && s.skew <= 1000000
                            : Whole(v, s.byteOffset) && s.byteOffset >= 0 && s.byteOffset < kMaxBytes;
-    if (!ok) return error = "bad signal format \"" + std::string(w[1]) + "\"", false;
+    if (!ok) return Fail(error, "bad signal format \"" + std::string(w[1]) + "\"");
   }
 
   bool haveBaseline = false;
@@ -157,24 +159,24 @@ bool SignalLine(std::string_view line, WfdbSignalSpec& s, std::string& error) {
     auto open = gain.find('(');
     if (open != std::string_view::npos) {
       if (gain.back() != ')' || !Whole(gain.substr(open + 1, gain.size() - open - 2), s.baseline))
-        return error = "bad gain \"" + std::string(w[2]) + "\"", false;
+        return Fail(error, "bad gain \"" + std::string(w[2]) + "\"");
       haveBaseline = true;
       gain = gain.substr(0, open);
     }
-    if (!Decimal(gain, s.gain) || s.gain < 0) return error = "bad gain \"" + std::string(w[2]) + "\"", false;
+    if (!Decimal(gain, s.gain) || s.gain < 0) return Fail(error, "bad gain \"" + std::string(w[2]) + "\"");
     if (s.gain == 0) s.gain = 200;  // an uncalibrated signal: WFDB's default gain
     if (hasUnits) {
-      if (units.empty()) return error = "bad gain \"" + std::string(w[2]) + "\"", false;
+      if (units.empty()) return Fail(error, "bad gain \"" + std::string(w[2]) + "\"");
       s.units = std::string(units);
     }
   }
   int adcRes = 0;
-  if (w.size() > 3 && !Whole(w[3], adcRes)) return error = "bad ADC resolution \"" + std::string(w[3]) + "\"", false;
-  if (w.size() > 4 && !Whole(w[4], s.adcZero)) return error = "bad ADC zero \"" + std::string(w[4]) + "\"", false;
+  if (w.size() > 3 && !Whole(w[3], adcRes)) return Fail(error, "bad ADC resolution \"" + std::string(w[3]) + "\"");
+  if (w.size() > 4 && !Whole(w[4], s.adcZero)) return Fail(error, "bad ADC zero \"" + std::string(w[4]) + "\"");
   if (!haveBaseline) s.baseline = s.adcZero;
   long long ignored = 0;
   for (std::size_t k = 5; k < 8 && k < w.size(); ++k)  // initial value, checksum, block size
-    if (!Whole(w[k], ignored)) return error = "bad signal line field \"" + std::string(w[k]) + "\"", false;
+    if (!Whole(w[k], ignored)) return Fail(error, "bad signal line field \"" + std::string(w[k]) + "\"");
   if (w.size() > 8) {
     std::string_view d = line.substr(WordStart(line, 8));
     while (!d.empty() && std::isspace(static_cast<unsigned char>(d.back()))) d.remove_suffix(1);
@@ -243,21 +245,20 @@ bool ParseWfdbHeader(std::string_view text, WfdbHeader& h, std::string& error) {
       return false;
     }
   }
-  if (!haveRecord) return error = "no record line", false;
+  if (!haveRecord) return Fail(error, "no record line");
   if (signalsRead < h.signals.size())
-    return error = "the record line announces " + std::to_string(h.signals.size()) + " signals, the header describes " +
-                   std::to_string(signalsRead),
-           false;
+    return Fail(error, "the record line announces " + std::to_string(h.signals.size()) + " signals, the header describes " +
+                   std::to_string(signalsRead));
   // Signals that share a file lie next to each other and share its format.
   for (std::size_t i = 1; i < h.signals.size(); ++i) {
     const auto& a = h.signals[i - 1];
     const auto& b = h.signals[i];
     if (a.file == b.file && a.format != b.format)
-      return error = "signals " + std::to_string(i) + " and " + std::to_string(i + 1) + " share a file but not its format", false;
+      return Fail(error, "signals " + std::to_string(i) + " and " + std::to_string(i + 1) + " share a file but not its format");
     if (a.file != b.file)
       for (std::size_t k = 0; k + 1 < i; ++k)
         if (h.signals[k].file == b.file)
-          return error = "the signals of file " + b.file + " are not next to each other", false;
+          return Fail(error, "the signals of file " + b.file + " are not next to each other");
   }
   return true;
 }

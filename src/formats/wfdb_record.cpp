@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "formats/fail.h"
 #include "formats/record_files.h"
 #include "formats/wfdb_header.h"
 #include "formats/wfdb_signal.h"
@@ -42,16 +43,16 @@ bool IsRegular(const std::string& path, long long* size = nullptr) {
 
 bool ReadSmallFile(const std::string& path, std::string& out, std::string& error) {
   long long size = 0;
-  if (!IsRegular(path, &size)) return error = path + ": no such file", false;
-  if (size > kMaxHeaderBytes) return error = path + ": too large for a WFDB header", false;
+  if (!IsRegular(path, &size)) return Fail(error, path + ": no such file");
+  if (size > kMaxHeaderBytes) return Fail(error, path + ": too large for a WFDB header");
   Fd f(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (f.fd < 0) return error = path + ": " + std::strerror(errno), false;
+  if (f.fd < 0) return Fail(error, path + ": " + std::strerror(errno));
   out.assign(static_cast<std::size_t>(size), '\0');
   std::size_t done = 0;
   while (done < out.size()) {
     ssize_t n = read(f.fd, out.data() + done, out.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return error = path + ": " + std::strerror(errno), false;
+    if (n < 0) return Fail(error, path + ": " + std::strerror(errno));
     if (n == 0) break;
     done += static_cast<std::size_t>(n);
   }
@@ -67,8 +68,8 @@ bool OpenWfdbRecord(const std::string& path, EcgRecord& record, std::string& err
   std::string text;
   if (!ReadSmallFile(headerPath, text, error)) return false;
   auto header = std::make_shared<WfdbHeader>();
-  if (!ParseWfdbHeader(text, *header, error)) return error = headerPath + ": " + error, false;
-  if (header->signals.empty()) return error = headerPath + ": the record has no signals", false;
+  if (!ParseWfdbHeader(text, *header, error)) return Fail(error, headerPath + ": " + error);
+  if (header->signals.empty()) return Fail(error, headerPath + ": the record has no signals");
   const auto slash = headerPath.rfind('/');
   const std::string dir = slash == std::string::npos ? "" : headerPath.substr(0, slash + 1);
 
@@ -83,19 +84,18 @@ bool OpenWfdbRecord(const std::string& path, EcgRecord& record, std::string& err
     auto& fd = files[s.file];
     long long size = 0;
     if (!fd) {
-      if (!IsRegular(file, &size)) return error = file + ": no such signal file", false;
+      if (!IsRegular(file, &size)) return Fail(error, file + ": no such signal file");
       fd = std::make_shared<Fd>(open(file.c_str(), O_RDONLY | O_CLOEXEC));
-      if (fd->fd < 0) return error = file + ": " + std::strerror(errno), false;
+      if (fd->fd < 0) return Fail(error, file + ": " + std::strerror(errno));
       long long held = FramesInFile(LayoutOf(*header, static_cast<int>(i)), size);
       if (header->frames > 0 && held < header->frames)
-        return error = file + ": truncated: the header says " + std::to_string(header->frames) +
-                       " samples a signal, the file holds " + std::to_string(held),
-               false;
+        return Fail(error, file + ": truncated: the header says " + std::to_string(header->frames) +
+                       " samples a signal, the file holds " + std::to_string(held));
       if (header->frames == 0 && (frames == 0 || held < frames)) frames = held;
     }
     fdOf.push_back(fd);
   }
-  if (frames <= 0) return error = headerPath + ": the record holds no samples", false;
+  if (frames <= 0) return Fail(error, headerPath + ": the record holds no samples");
 
   record = EcgRecord{};
   record.name = header->record;

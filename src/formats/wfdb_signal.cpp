@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "formats/fail.h"
+
 namespace {
 // Bits one sample takes in the stream.
 int SampleBits(int format) {
@@ -125,12 +127,12 @@ bool ReadWfdbSamples(const WfdbLayout& l, const ByteSource& source, long long fi
   long long need = SpanBytes(l.format, streamFirst - unitFirst + streamCount);
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(need));
   long long got = source(l.byteOffset + from, bytes);
-  if (got < 0) return error = "cannot read the signal file", false;
+  if (got < 0) return Fail(error, "cannot read the signal file");
   bytes.resize(static_cast<std::size_t>(got));
   std::vector<int> stream(static_cast<std::size_t>(streamCount));
   // The bytes read begin at the unit of streamFirst, so decode from there.
   if (DecodeStream(l.format, bytes, streamFirst - unitFirst, stream) < streamCount)
-    return error = "the signal file ends before sample " + std::to_string(first + static_cast<long long>(out.size())), false;
+    return Fail(error, "the signal file ends before sample " + std::to_string(first + static_cast<long long>(out.size())));
   for (std::size_t i = 0; i < out.size(); ++i) {
     long long sample = first + static_cast<long long>(i);
     long long frame = sample / spf + l.skew - firstFrame;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "formats/cardiogram_writer.h"
+#include "host/common/command_line.h"
 #include "formats/record_files.h"
 #include "formats/record_registry.h"
 #include "import/header_texts.h"
@@ -134,66 +135,95 @@ struct Options {
   HeaderChoices header;
 };
 
-// Parses the command line; -1 to go on, else the exit code.
+Refusal TakeStart(Options& o, const std::string& v) {
+  if (!ParseStart(v, o.start)) return "--start wants seconds or hh:mm:ss, not \"" + v + "\"";
+  return {};
+}
+
+Refusal TakeCount(Options& o, const std::string& v) {
+  if (!ParseCount(v, o.count) || o.count < 1 || o.count > 10000000)
+    return "--count wants a whole number from 1, not \"" + v + "\"";
+  o.haveCount = true;
+  return {};
+}
+
+Refusal TakeRate(Options& o, const std::string& v) {
+  if (!ParseNumber(v, o.rate) || o.rate <= 0 || o.rate > 1e6) return "--rate wants samples per second, not \"" + v + "\"";
+  return {};
+}
+
+Refusal TakeScale(Options& o, const std::string& v) {
+  if (!ParseCount(v, o.scale) || o.scale < 1 || o.scale > 999)
+    return "--scale wants pixels per millivolt from 1 to 999, not \"" + v + "\"";
+  return {};
+}
+
+Refusal TakeOut(Options& o, const std::string& v) {
+  if (!IsDirectory(v)) return "--out " + v + ": no such directory";
+  if (access(v.c_str(), W_OK | X_OK) != 0) return "--out " + v + ": cannot be written";
+  o.out = v;
+  return {};
+}
+
+// An argument that names no option is the INPUT; one that looks like an
+// option is a mistake.
+Refusal TakeInput(Options& o, std::string_view arg) {
+  if (arg.size() > 2 && arg.substr(0, 2) == "--") return "unknown option " + std::string(arg) + " (see --help)";
+  if (!o.input.empty()) return "give one INPUT, not \"" + o.input + "\" and \"" + std::string(arg) + "\"";
+  o.input = arg;
+  return {};
+}
+
+Refusal Answer(std::string_view text) {
+  std::cout << text;
+  return {};
+}
+
+std::vector<CommandOption> OptionTable(Options& o) {
+  const auto value = OptionTakes::kValue, none = OptionTakes::kNothing, answer = OptionTakes::kAnswer;
+  const auto into = [&o](Refusal (*take)(Options&, const std::string&)) {
+    return [&o, take](const std::string& v) { return take(o, v); };
+  };
+  const auto set = [](auto& field) {
+    return [&field](const std::string& v) {
+      field = v;
+      return Refusal();
+    };
+  };
+  const auto on = [](bool& flag) {
+    return [&flag](const std::string&) {
+      flag = true;
+      return Refusal();
+    };
+  };
+  return {
+      {"--help", answer, [](const std::string&) { return Answer(kUsage); }},
+      {"--version", answer, [](const std::string&) { return Answer("velmor-import (Velmor) " + std::string(kVersion) + "\n"); }},
+      {"--all", none, on(o.all)},
+      {"--force", none, on(o.force)},
+      {"--list", none, on(o.list)},
+      {"--signal", value, set(o.signal)},
+      {"--start", value, into(TakeStart)},
+      {"--count", value, into(TakeCount)},
+      {"--rate", value, into(TakeRate)},
+      {"--scale", value, into(TakeScale)},
+      {"--out", value, into(TakeOut)},
+      {"--name", value, set(o.header.name)},
+      {"--sex", value, set(o.header.sex)},
+      {"--age", value, set(o.header.age)},
+      {"--record-number", value, set(o.header.recordNumber)},
+      {"--doctor", value, set(o.header.doctor)},
+      {"--date", value, set(o.header.date)},
+      {"--time", value, set(o.header.time)},
+  };
+}
+
+// Reads the command line; -1 to go on, else the exit code.
 int ParseOptions(int argc, char** argv, Options& o) {
-  for (int i = 1; i < argc; ++i) {
-    std::string_view opt = argv[i];
-    if (opt == "--help") {
-      std::cout << kUsage;
-      return 0;
-    }
-    if (opt == "--version") {
-      std::cout << "velmor-import (Velmor) " << kVersion << "\n";
-      return 0;
-    }
-    if (opt == "--all") {
-      o.all = true;
-    } else if (opt == "--force") {
-      o.force = true;
-    } else if (opt == "--list") {
-      o.list = true;
-    } else if (opt.size() > 2 && opt.substr(0, 2) == "--") {
-      static constexpr std::string_view withValue[] = {"--signal", "--start", "--count", "--rate",  "--scale",
-                                                      "--name",   "--sex",   "--age",   "--record-number",
-                                                      "--doctor", "--date",  "--time",  "--out"};
-      bool known = false;
-      for (auto w : withValue) known = known || opt == w;
-      if (!known) return Fail("unknown option " + std::string(opt) + " (see --help)");
-      if (i + 1 >= argc) return Fail(std::string(opt) + " needs a value");
-      std::string v = argv[++i];
-      if (opt == "--signal") {
-        o.signal = v;
-      } else if (opt == "--start") {
-        if (!ParseStart(v, o.start)) return Fail("--start wants seconds or hh:mm:ss, not \"" + v + "\"");
-      } else if (opt == "--count") {
-        if (!ParseCount(v, o.count) || o.count < 1 || o.count > 10000000)
-          return Fail("--count wants a whole number from 1, not \"" + v + "\"");
-        o.haveCount = true;
-      } else if (opt == "--rate") {
-        if (!ParseNumber(v, o.rate) || o.rate <= 0 || o.rate > 1e6)
-          return Fail("--rate wants samples per second, not \"" + v + "\"");
-      } else if (opt == "--scale") {
-        if (!ParseCount(v, o.scale) || o.scale < 1 || o.scale > 999)
-          return Fail("--scale wants pixels per millivolt from 1 to 999, not \"" + v + "\"");
-      } else if (opt == "--out") {
-        if (!IsDirectory(v)) return Fail("--out " + v + ": no such directory");
-        if (access(v.c_str(), W_OK | X_OK) != 0) return Fail("--out " + v + ": cannot be written");
-        o.out = v;
-      } else {
-        std::optional<std::string>* field = opt == "--name"            ? &o.header.name
-                                            : opt == "--sex"           ? &o.header.sex
-                                            : opt == "--age"           ? &o.header.age
-                                            : opt == "--record-number" ? &o.header.recordNumber
-                                            : opt == "--doctor"        ? &o.header.doctor
-                                            : opt == "--date"          ? &o.header.date
-                                                                       : &o.header.time;
-        *field = v;
-      }
-    } else {
-      if (!o.input.empty()) return Fail("give one INPUT, not \"" + o.input + "\" and \"" + std::string(opt) + "\"");
-      o.input = opt;
-    }
-  }
+  const CommandLineRead read = ReadCommandLine({argv + 1, argv + argc}, OptionTable(o),
+                                               [&o](std::string_view arg) { return TakeInput(o, arg); });
+  if (read.answered) return 0;
+  if (!read.refusal.empty()) return Fail(read.refusal);
   if (o.input.empty()) return Fail("no INPUT given (see --help)");
   if (o.all && o.haveCount) return Fail("give --count or --all, not both");
   return -1;

@@ -7,6 +7,8 @@
 #include <memory>
 #include <numeric>
 
+#include "formats/fail.h"
+
 namespace {
 // The input step after which the output grid comes back to the same phase:
 // q input samples give a whole number of output samples. Rates are decimal
@@ -46,13 +48,13 @@ bool MakeStrips(const EcgRecord& record, int signal, long long first, long long 
   const double ratio = kStripRate / sig.rate;
   constexpr double kMaxRatio = 256;  // the most libsamplerate changes a rate by
   if (ratio < 1.0 / kMaxRatio || ratio > kMaxRatio)
-    return error = "a sampling rate of " + std::to_string(sig.rate) + " per second cannot be resampled", false;
+    return Fail(error, "a sampling rate of " + std::to_string(sig.rate) + " per second cannot be resampled");
   int fault = 0;
   // The medium sinc filter keeps 90% of the band and some 97 dB of signal to
   // noise: far finer than a pixel, and under half the time of the best one
   // (which changes no sample by more than one pixel on record 100).
   std::unique_ptr<SRC_STATE, SrcDeleter> src(src_new(SRC_SINC_MEDIUM_QUALITY, 1, &fault));
-  if (!src) return error = std::string("resampler: ") + src_strerror(fault), false;
+  if (!src) return Fail(error, std::string("resampler: ") + src_strerror(fault));
 
   // Output sample k of the resampler lies at input time anchor + k / ratio.
   // The anchor is a whole input sample on the output grid a little before the
@@ -105,7 +107,7 @@ bool MakeStrips(const EcgRecord& record, int signal, long long first, long long 
   const auto inputEnd = static_cast<long long>(static_cast<double>(first + wanted) / ratio);
   const long long feedLimit = sig.length + static_cast<long long>(10 * sig.rate) + 100000;
   while (produced + anchorOut < first + wanted) {
-    if (pos > feedLimit) return error = "resampler gave too few samples", false;
+    if (pos > feedLimit) return Fail(error, "resampler gave too few samples");
     // The part of this block inside the record is read; the rest is held.
     long long from = std::clamp(pos, 0LL, sig.length), to = std::clamp(pos + kBlock, 0LL, sig.length);
     if (to > from && !record.read(signal, from, std::span<double>(in.data() + (from - pos), to - from), error))
@@ -122,7 +124,7 @@ bool MakeStrips(const EcgRecord& record, int signal, long long first, long long 
       d.input_frames = kBlock - fed;
       d.data_out = outF.data();
       d.output_frames = static_cast<long>(outF.size());
-      if (int e = src_process(src.get(), &d)) return error = std::string("resampler: ") + src_strerror(e), false;
+      if (int e = src_process(src.get(), &d)) return Fail(error, std::string("resampler: ") + src_strerror(e));
       for (long k = 0; k < d.output_frames_gen; ++k) {
         long long j = anchorOut + produced + k - first;
         if (j < 0 || j >= wanted) continue;

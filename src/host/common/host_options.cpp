@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <cctype>
-#include <string_view>
 
 #include "host/common/quote.h"
 
@@ -12,48 +11,52 @@ bool IsDirectory(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
+
+Refusal TakeDrive(const std::string& value, HostOptions& options) {
+  if (value.size() < 3 || !std::isalpha(static_cast<unsigned char>(value[0])) || value[1] != '=')
+    return "--drive wants L=DIR, not " + Quoted(value);
+  std::string dir = value.substr(2);
+  if (!IsDirectory(dir)) return "--drive " + Quoted(value) + ": no such directory";
+  char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(value[0])));
+  std::erase_if(options.drives, [&](const DriveMount& m) { return m.letter == letter; });
+  options.drives.push_back({letter, dir});
+  return {};
+}
+
+Refusal TakeDirectory(std::string_view option, const std::string& value, std::string& into) {
+  if (!IsDirectory(value)) return std::string(option) + " " + Quoted(value) + ": no such directory";
+  into = value;
+  return {};
+}
+
+// A device or a file, made at the first byte; its directory must be there.
+Refusal TakePrinter(const std::string& value, HostOptions& options) {
+  const auto slash = value.find_last_of('/');
+  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : value.substr(0, slash);
+  if (value.empty() || value.back() == '/' || IsDirectory(value))
+    return "--printer " + value + ": wants a file or a device, not a directory";
+  if (!IsDirectory(dir)) return "--printer " + value + ": no such directory";
+  options.printer = value;
+  return {};
+}
 }  // namespace
 
-int ParseHostOption(int argc, char** argv, int i, HostOptions& options, std::string& error) {
-  std::string_view opt = argv[i];
-  if (opt != "--drive" && opt != "--home" && opt != "--cwd" && opt != "--printer") return 0;
-  if (i + 1 >= argc) {
-    error = std::string(opt) + " needs a value";
-    return -1;
-  }
-  std::string value = argv[i + 1];
-  if (opt == "--drive") {
-    if (value.size() < 3 || !std::isalpha(static_cast<unsigned char>(value[0])) || value[1] != '=') {
-      error = "--drive wants L=DIR, not " + Quoted(value);
-      return -1;
-    }
-    std::string dir = value.substr(2);
-    if (!IsDirectory(dir)) {
-      error = "--drive " + Quoted(value) + ": no such directory";
-      return -1;
-    }
-    char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(value[0])));
-    std::erase_if(options.drives, [&](const DriveMount& m) { return m.letter == letter; });
-    options.drives.push_back({letter, dir});
-  } else if (opt == "--home" || opt == "--cwd") {
-    if (!IsDirectory(value)) {
-      error = std::string(opt) + " " + Quoted(value) + ": no such directory";
-      return -1;
-    }
-    (opt == "--home" ? options.home : options.cwd) = value;
-  } else {
-    // A device or a file, made at the first byte; its directory must be there.
-    const auto slash = value.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : value.substr(0, slash);
-    if (value.empty() || value.back() == '/' || IsDirectory(value)) {
-      error = "--printer " + value + ": wants a file or a device, not a directory";
-      return -1;
-    }
-    if (!IsDirectory(dir)) {
-      error = "--printer " + value + ": no such directory";
-      return -1;
-    }
-    options.printer = value;
-  }
-  return 2;
+void AddHostOptions(std::vector<CommandOption>& table, HostOptions& options) {
+  HostOptions* o = &options;
+  const auto value = OptionTakes::kValue;
+  table.insert(table.end(), {
+      {"--drive", value, [o](const std::string& v) { return TakeDrive(v, *o); },
+       "  --drive L=DIR    mount host directory DIR as drive L: (repeatable; C: is the\n"
+       "                   host's root unless given)\n"},
+      {"--home", value, [o](const std::string& v) { return TakeDirectory("--home", v, o->home); },
+       "  --home DIR       the program's own directory, where reports and the printer\n"
+       "                   spool go (default: the directory of the executable)\n"},
+      {"--cwd", value, [o](const std::string& v) { return TakeDirectory("--cwd", v, o->cwd); },
+       "  --cwd DIR        the first current directory (default: the working\n"
+       "                   directory when it lies on a drive)\n"},
+      {"--printer", value, [o](const std::string& v) { return TakePrinter(v, *o); },
+       "  --printer FILE   where printer bytes go, a device or a file appended to\n"
+       "                   (default: printer.prn in the program's own directory,\n"
+       "                   with a PNG of each printout beside it)\n"},
+  });
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "host/common/command_line.h"
+
 struct DriveMount {
   char letter;      // 'A' to 'Z'
   std::string dir;  // host directory
@@ -16,6 +18,6 @@ struct HostOptions {
   std::string printer;  // the printer sink; empty: a spool file in the home directory
 };
 
-// Looks at argv[i]. Returns 0 when it is not a shared host option, the number
-// of arguments it took, or -1 with `error` set when it is one but is wrong.
-int ParseHostOption(int argc, char** argv, int i, HostOptions& options, std::string& error);
+// Adds the shared host options to a program's table; they fill `options`,
+// which must outlive the reading of the command line.
+void AddHostOptions(std::vector<CommandOption>& table, HostOptions& options);

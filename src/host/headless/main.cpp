@@ -17,9 +17,11 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/common/analysis_fanout.h"
 #include "host/common/civil_time.h"
+#include "host/common/command_line.h"
 #include "host/common/file_printer.h"
 #include "host/common/host_options.h"
 #include "host/common/posix_files.h"
@@ -46,20 +48,6 @@ const ProgramAbout kAbout = {
     "Runs the Velmor electrocardiograph workstation with a key script, a virtual\n"
     "clock and snapshots of the screen, for tests and automation.",
     "[--keys SCRIPT | --keys-file FILE] [--snap-dir DIR] [options]",
-    "  --keys SCRIPT    the keys to type (UTF-8, with {tokens}; see the README)\n"
-    "  --keys-file FILE the key script from a regular file (up to 1 MiB)\n"
-    "  --snap-dir DIR   where snapshots go (default: the working directory)\n"
-    "  --clock \"YYYY-MM-DD HH:MM:SS\"\n"
-    "                   the start of the virtual clock (default: local time)\n"
-    "  --realtime       delays and waits take real time\n"
-    "  --heap BYTES     the program's dynamic memory (default 512000, at most 16 MiB)\n"
-    "  --cpu NAME       the processor name identification answers\n"
-    "  --mhz N          the processor clock identification answers (0-65535)\n"
-    "  --printer-fault KIND@N\n"
-    "                   the printer takes N bytes, then answers every further byte\n"
-    "                   with KIND: offline (run-time error 160) or paperout (159)\n"
-    "  --results FILE   write the analyses whose report was written as JSON when\n"
-    "                   the run ends (see the README)\n",
 };
 
 int Fail(const std::string& message) {
@@ -75,38 +63,29 @@ bool ParseUnsigned(std::string_view s, unsigned long long& out) {
 
 // The whole of a key file, which must be a regular file of a sensible size:
 // a FIFO would block, a device never end, a directory read as nothing.
-bool ReadKeyFile(const std::string& path, std::string& out, std::string& error) {
+Refusal ReadKeyFile(const std::string& path, std::string& out) {
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    error = "cannot read the key file " + Quoted(path);
-    return false;
-  }
+  if (fd < 0) return "cannot read the key file " + Quoted(path);
+  Refusal refusal;
   struct stat st {};
-  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  if (!ok) error = "the key file " + Quoted(path) + " is not a regular file";
-  if (ok && st.st_size > kMaxKeyFileBytes) {
-    ok = false;
-    error = "the key file " + Quoted(path) + " is larger than 1 MiB";
-  }
-  while (ok) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) refusal = "the key file " + Quoted(path) + " is not a regular file";
+  else if (st.st_size > kMaxKeyFileBytes) refusal = "the key file " + Quoted(path) + " is larger than 1 MiB";
+  while (refusal.empty()) {
     char buf[65536];
     const ssize_t n = read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      ok = false;
-      error = "cannot read the key file " + Quoted(path);
+      refusal = "cannot read the key file " + Quoted(path);
     } else if (n == 0) {
       break;
     } else {
       out.append(buf, static_cast<std::size_t>(n));
-      if (out.size() > static_cast<std::size_t>(kMaxKeyFileBytes)) {
-        ok = false;
-        error = "the key file " + Quoted(path) + " is larger than 1 MiB";
-      }
+      if (out.size() > static_cast<std::size_t>(kMaxKeyFileBytes))
+        refusal = "the key file " + Quoted(path) + " is larger than 1 MiB";
     }
   }
   close(fd);
-  return ok;
+  return refusal;
 }
 
 // The snapshot directory must take files, and every snapshot's names must
@@ -160,115 +139,155 @@ std::time_t LocalCivilNow() {
   localtime_r(&now, &tm);
   return timegm(&tm);
 }
-}  // namespace
 
-int main(int argc, char** argv) {
+// What the command line asks for.
+struct Request {
   HostOptions host;
   HeadlessSetup setup;
   std::string script;
   bool haveScript = false, haveClock = false;
   unsigned long long heap = kDefaultHeapBytes;
-  std::string cpuName;
-  bool haveCpu = false, haveMhz = false;
-  unsigned long long mhz = 0;
+  std::optional<std::string> cpuName;
+  std::optional<unsigned> mhz;
   std::optional<PrinterFault> printerFault;
   std::string resultsPath;
-  ResultsFile results;
+};
 
-  for (int i = 1; i < argc; ++i) {
-    if (AnswerAbout(argv[i], kAbout)) return 0;
-    std::string error;
-    int used = ParseHostOption(argc, argv, i, host, error);
-    if (used < 0) return Fail(error);
-    if (used > 0) {
-      i += used - 1;
-      continue;
-    }
-    std::string_view opt = argv[i];
-    if (opt == "--realtime") {
-      setup.realtime = true;
-      continue;
-    }
-    if (opt == "--results") {
-      if (i + 1 >= argc) return Fail("--results needs a value");
-      resultsPath = argv[++i];
-      if (std::string fault = ResultsPathFault(resultsPath); !fault.empty())
-        return Fail("--results " + Quoted(resultsPath) + ": " + fault);
-      continue;
-    }
-    static constexpr std::string_view withValue[] = {"--keys", "--keys-file", "--snap-dir", "--clock",
-                                                      "--heap", "--cpu",       "--mhz",
-                                                      "--printer-fault"};
-    bool known = false;
-    for (auto w : withValue) known = known || opt == w;
-    if (!known) return Fail("unknown option " + Quoted(opt) + " (--help lists them)");
-    if (i + 1 >= argc) return Fail(std::string(opt) + " needs a value");
-    std::string value = argv[++i];
-    if (opt == "--keys" || opt == "--keys-file") {
-      if (haveScript) return Fail("give one key script, with --keys or --keys-file");
-      haveScript = true;
-      if (opt == "--keys") {
-        script = value;
-      } else if (!ReadKeyFile(value, script, error)) {
-        return Fail(error);
-      }
-    } else if (opt == "--snap-dir") {
-      struct stat st {};
-      if (stat(value.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return Fail("--snap-dir " + Quoted(value) + ": no such directory");
-      setup.snapDir = value;
-    } else if (opt == "--clock") {
-      if (!ParseCivilTime(value, ' ', setup.clockStart))
-        return Fail("--clock wants \"YYYY-MM-DD HH:MM:SS\", not " + Quoted(value));
-      haveClock = true;
-    } else if (opt == "--heap") {
-      if (!ParseUnsigned(value, heap) || heap > 16u * 1024 * 1024) return Fail("--heap wants a number of bytes up to 16 MiB, not " + Quoted(value));
-    } else if (opt == "--cpu") {
-      if (!Cp866Text(value)) return Fail("--cpu wants a name in characters of code page 866, not " + Quoted(value));
-      cpuName = value;
-      haveCpu = true;
-    } else if (opt == "--mhz") {
-      if (!ParseUnsigned(value, mhz) || mhz > 65535) return Fail("--mhz wants a whole number 0 to 65535, not " + Quoted(value));
-      haveMhz = true;
-    } else if (opt == "--printer-fault") {
-      std::string faultError;
-      printerFault = ParsePrinterFault(value, faultError);
-      if (!printerFault) return Fail(faultError);
-    }
-  }
+Refusal TakeScript(Request& r, const std::string& value, bool fromFile) {
+  if (r.haveScript) return "give one key script, with --keys or --keys-file";
+  r.haveScript = true;
+  if (fromFile) return ReadKeyFile(value, r.script);
+  r.script = value;
+  return {};
+}
+Refusal TakeKeys(Request& r, const std::string& value) { return TakeScript(r, value, false); }
+Refusal TakeKeysFile(Request& r, const std::string& value) { return TakeScript(r, value, true); }
+Refusal TakeRealtime(Request& r, const std::string&) {
+  r.setup.realtime = true;
+  return {};
+}
 
+Refusal TakeSnapDir(Request& r, const std::string& value) {
+  struct stat st {};
+  if (stat(value.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "--snap-dir " + Quoted(value) + ": no such directory";
+  r.setup.snapDir = value;
+  return {};
+}
+
+Refusal TakeClock(Request& r, const std::string& value) {
+  if (!ParseCivilTime(value, ' ', r.setup.clockStart))
+    return "--clock wants \"YYYY-MM-DD HH:MM:SS\", not " + Quoted(value);
+  r.haveClock = true;
+  return {};
+}
+
+Refusal TakeHeap(Request& r, const std::string& value) {
+  if (!ParseUnsigned(value, r.heap) || r.heap > 16u * 1024 * 1024)
+    return "--heap wants a number of bytes up to 16 MiB, not " + Quoted(value);
+  return {};
+}
+
+Refusal TakeCpu(Request& r, const std::string& value) {
+  if (!Cp866Text(value)) return "--cpu wants a name in characters of code page 866, not " + Quoted(value);
+  r.cpuName = value;
+  return {};
+}
+
+Refusal TakeMhz(Request& r, const std::string& value) {
+  unsigned long long mhz = 0;
+  if (!ParseUnsigned(value, mhz) || mhz > 65535) return "--mhz wants a whole number 0 to 65535, not " + Quoted(value);
+  r.mhz = static_cast<unsigned>(mhz);
+  return {};
+}
+
+Refusal TakePrinterFault(Request& r, const std::string& value) {
+  Refusal refusal;
+  r.printerFault = ParsePrinterFault(value, refusal);
+  return refusal;
+}
+
+Refusal TakeResults(Request& r, const std::string& value) {
+  r.resultsPath = value;
+  if (std::string fault = ResultsPathFault(value); !fault.empty()) return "--results " + Quoted(value) + ": " + fault;
+  return {};
+}
+
+std::vector<CommandOption> OptionTable(Request& r) {
+  const auto value = OptionTakes::kValue;
+  const auto into = [&r](Refusal (*take)(Request&, const std::string&)) {
+    return [&r, take](const std::string& v) { return take(r, v); };
+  };
+  std::vector<CommandOption> table = {
+      {"--keys", value, into(TakeKeys),
+       "  --keys SCRIPT    the keys to type (UTF-8, with {tokens}; see the README)\n"},
+      {"--keys-file", value, into(TakeKeysFile),
+       "  --keys-file FILE the key script from a regular file (up to 1 MiB)\n"},
+      {"--snap-dir", value, into(TakeSnapDir),
+       "  --snap-dir DIR   where snapshots go (default: the working directory)\n"},
+      {"--clock", value, into(TakeClock),
+       "  --clock \"YYYY-MM-DD HH:MM:SS\"\n"
+       "                   the start of the virtual clock (default: local time)\n"},
+      {"--realtime", OptionTakes::kNothing, into(TakeRealtime),
+       "  --realtime       delays and waits take real time\n"},
+      {"--heap", value, into(TakeHeap),
+       "  --heap BYTES     the program's dynamic memory (default 512000, at most 16 MiB)\n"},
+      {"--cpu", value, into(TakeCpu),
+       "  --cpu NAME       the processor name identification answers\n"},
+      {"--mhz", value, into(TakeMhz),
+       "  --mhz N          the processor clock identification answers (0-65535)\n"},
+      {"--printer-fault", value, into(TakePrinterFault),
+       "  --printer-fault KIND@N\n"
+       "                   the printer takes N bytes, then answers every further byte\n"
+       "                   with KIND: offline (run-time error 160) or paperout (159)\n"},
+      {"--results", value, into(TakeResults),
+       "  --results FILE   write the analyses whose report was written as JSON when\n"
+       "                   the run ends (see the README)\n"},
+  };
+  AddHostOptions(table, r.host);
+  AddAboutOptions(table, kAbout);
+  return table;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  Request r;
+  const CommandLineRead read = ReadCommandLine({argv + 1, argv + argc}, OptionTable(r), UnknownOption);
+  if (read.answered) return 0;
+  if (!read.refusal.empty()) return Fail(read.refusal);
+
+  HeadlessSetup& setup = r.setup;
   std::string error;
-  auto parsed = ParseKeyScript(script, error);
+  auto parsed = ParseKeyScript(r.script, error);
   if (!parsed) return Fail(error);
   if (!CheckSnapDir(setup.snapDir, *parsed, error)) return Fail(error);
   setup.script = std::move(*parsed);
-  if (!haveClock) setup.clockStart = LocalCivilNow();
-  if (!haveCpu || !haveMhz) {
-    ProcessorInfo found = HostProcessorInfo();
-    setup.processor.name = haveCpu ? cpuName : found.name;
-    setup.processor.mhz = haveMhz ? static_cast<unsigned>(mhz) : found.mhz;
+  if (!r.haveClock) setup.clockStart = LocalCivilNow();
+  if (r.cpuName && r.mhz) {
+    setup.processor = {*r.cpuName, *r.mhz};
   } else {
-    setup.processor = {cpuName, static_cast<unsigned>(mhz)};
+    ProcessorInfo found = HostProcessorInfo();
+    setup.processor.name = r.cpuName.value_or(found.name);
+    setup.processor.mhz = r.mhz.value_or(found.mhz);
   }
   // Real-time delays are short and many; a fine timer slack keeps them true.
   if (setup.realtime) prctl(PR_SET_TIMERSLACK, 1UL);
 
   HeadlessHost headless(std::move(setup));
   PosixFiles files;
-  std::unique_ptr<FilePrinter> sink = MakeHostPrinter(host);
+  std::unique_ptr<FilePrinter> sink = MakeHostPrinter(r.host);
   std::optional<FaultyPrinter> faulty;
-  if (printerFault) faulty.emplace(*sink, *printerFault);
+  if (r.printerFault) faulty.emplace(*sink, *r.printerFault);
+  ResultsFile results;
   ReportNotice notice("velmor-headless");
   AnalysisFanout analyses;
   analyses.Add(notice);
-  if (!resultsPath.empty()) analyses.Add(results);
-  Pc pc({headless, &files, faulty ? static_cast<HostPrinter*>(&*faulty) : sink.get(), &analyses},
-         heap);
-  if (std::string fault = MountHostDrives(pc, host); !fault.empty()) return Fail(fault);
+  if (!r.resultsPath.empty()) analyses.Add(results);
+  Pc pc({headless, &files, faulty ? static_cast<HostPrinter*>(&*faulty) : sink.get(), &analyses}, r.heap);
+  if (std::string fault = MountHostDrives(pc, r.host); !fault.empty()) return Fail(fault);
   int code = RunWorkstation(pc);
   PresentIfChanged(pc);
   if (!headless.Finish(pc.display) && code == 0) code = 1;
-  if (std::string error; !resultsPath.empty() && !results.Write(resultsPath, error)) {
+  if (std::string error; !r.resultsPath.empty() && !results.Write(r.resultsPath, error)) {
     std::cerr << "velmor-headless: " << error << "\n";
     if (code == 0) code = 1;
   }

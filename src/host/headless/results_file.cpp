@@ -132,7 +132,10 @@ bool ResultsFile::Write(const std::string& path, std::string& error) const {
   auto slash = path.rfind('/');
   std::string tmp = (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "/.velmor-results-XXXXXX";
   int fd = mkstemp(tmp.data());
-  if (fd < 0) return error = path + ": " + std::strerror(errno), false;
+  if (fd < 0) {
+    error = path + ": " + std::strerror(errno);
+    return false;
+  }
   mode_t mask = umask(0);
   umask(mask);
   fchmod(fd, 0666 & ~mask);

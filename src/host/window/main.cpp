@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/common/file_printer.h"
 #include "host/common/host_options.h"
@@ -23,7 +24,6 @@ const ProgramAbout kAbout = {
     "The Velmor electrocardiograph workstation in a window. Alt+Enter toggles full\n"
     "screen; closing the window ends the run with exit code 255.",
     "[options]",
-    "",
 };
 
 // Which display the window tried, in the user's terms; empty when none is set.
@@ -39,16 +39,14 @@ std::string DisplayTried() {
 
 int main(int argc, char** argv) {
   HostOptions options;
-  for (int i = 1; i < argc; ++i) {
-    if (AnswerAbout(argv[i], kAbout)) return 0;
-    std::string error;
-    int used = ParseHostOption(argc, argv, i, options, error);
-    if (used == 0) error = "unknown option " + Quoted(argv[i]) + " (--help lists them)";
-    if (used <= 0) {
-      std::fprintf(stderr, "velmor: %s\n", error.c_str());
-      return kBadOption;
-    }
-    i += used - 1;
+  std::vector<CommandOption> table;
+  AddHostOptions(table, options);
+  AddAboutOptions(table, kAbout);
+  const CommandLineRead read = ReadCommandLine({argv + 1, argv + argc}, table, UnknownOption);
+  if (read.answered) return 0;
+  if (!read.refusal.empty()) {
+    std::fprintf(stderr, "velmor: %s\n", read.refusal.c_str());
+    return kBadOption;
   }
 
   // The files first, so that a bad mount fails before any window shows.
