@@ -25,8 +25,25 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "setup: installing with apt-get: ${missing[*]}"
   SUDO=""
   [ "$(id -u)" -eq 0 ] || SUDO=sudo
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
+  # Another install holding the package manager's lock (an update started at
+  # login, a second terminal) is waited for, up to five minutes, not failed on.
+  apt_waiting() {
+    local deadline=$((SECONDS + 300)) err
+    err=$(mktemp)
+    until DEBIAN_FRONTEND=noninteractive $SUDO apt-get -o DPkg::Lock::Timeout=300 "$@" 2>"$err"; do
+      if ! grep -qiE "could not get lock|unable to lock|is another process using it" "$err" || [ $SECONDS -ge $deadline ]; then
+        cat "$err" >&2
+        rm -f "$err"
+        return 1
+      fi
+      echo "setup: another program holds the package manager's lock; waiting for it"
+      sleep 5
+    done
+    cat "$err" >&2
+    rm -f "$err"
+  }
+  apt_waiting update -qq
+  apt_waiting install -y -qq "${missing[@]}"
 else
   echo "setup: every package needed is installed"
 fi

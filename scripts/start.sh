@@ -10,16 +10,18 @@ bash scripts/setup.sh run
 # The tests are left out of a build for running where GoogleTest is missing.
 tests=()
 [ -f /usr/include/gtest/gtest.h ] || tests=(-DVELMOR_TESTS=OFF)
-echo "start: configuring and building velmor and velmor-headless in build/ (a minute the first time)"
+echo "start: configuring and building velmor, velmor-headless and velmor-import in build/ (a minute the first time)"
 mkdir -p build
 log=build/start.log
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "${tests[@]}" >"$log" 2>&1 || { cat "$log"; exit 1; }
-cmake --build build -j"$(nproc)" --target velmor velmor-headless >>"$log" 2>&1 || { tail -n 30 "$log"; exit 1; }
+cmake --build build -j"$(nproc)" --target velmor velmor-headless velmor-import >>"$log" 2>&1 || { tail -n 30 "$log"; exit 1; }
 samples="$PWD/build/work"
 mkdir -p "$samples"
 cp -n samples/*.CAR "$samples/"
 echo "start: starting the workstation in $samples, on copies of the samples; reports and printouts go there"
 echo "start: (Alt+Enter: full screen; Esc or main menu item 5: exit)"
+echo "start: to analyse a record of your own, import strips of it there first, e.g."
+echo "start:   build/velmor-import tests/data/mitdb-100/100 --start 10 --count 3 --out build/work"
 set +e
 ./build/velmor --home "$samples" --cwd "$samples" "$@"
 code=$?

@@ -37,6 +37,26 @@ if [ -x "$build/velmor" ]; then
     >"$work/launch.out" 2>&1
   [ $? = 1 ] || fail "the launcher did not run velmor: $(cat "$work/launch.out")"
   [ -f "$work/user/NORM75.CAR" ] || fail "the launcher did not copy the samples"
+
+  # A plain velmor whose own directory the user cannot write works in
+  # ~/Velmor instead, and says so. The superuser writes anywhere, so it runs
+  # the installed program as nobody; anyone else takes the write bit away.
+  mkdir "$work/home"
+  chmod 755 "$work" "$work/home"
+  if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
+    chown 65534 "$work/home"
+    as_user="setpriv --reuid=65534 --regid=65534 --clear-groups"
+  else
+    chmod a-w "$prefix/bin"
+    as_user=""
+  fi
+  HOME=$work/home VELMOR_DIR="" $as_user env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/velmor" \
+    >"$work/plain.out" 2>&1
+  [ $? = 1 ] || fail "the plain velmor did not run: $(cat "$work/plain.out")"
+  chmod u+w "$prefix/bin"
+  grep -q "cannot be written: working in $work/home/Velmor" "$work/plain.out" ||
+    fail "the plain velmor did not say where it works: $(cat "$work/plain.out")"
+  [ -f "$work/home/Velmor/NORM75.CAR" ] || fail "the plain velmor did not copy the samples"
 fi
 
 for p in $programs; do

@@ -195,7 +195,7 @@ async function main() {
     await page.waitForFunction(() => window.velmor.ready);
     const input = await page.$("#add-files");
     await input.uploadFile(upload);
-    await page.waitForFunction(() => /добавлен/.test(document.getElementById("status").textContent));
+    await page.waitForFunction(() => /added to/.test(document.getElementById("status").textContent));
     await page.evaluate(async (base64) => {
       const data = new DataTransfer();
       data.items.add(new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], "DROPPED.CAR"));
@@ -204,7 +204,7 @@ async function main() {
       document.getElementById("screen").dispatchEvent(drop);
       while (!/DROPPED/.test(document.getElementById("status").textContent)) await new Promise((r) => setTimeout(r, 20));
     }, norm.toString("base64"));
-    check(/notes\.txt: не файл \.car/.test(await page.$eval("#status", (e) => e.textContent)),
+    check(/notes\.txt: not a \.car file/.test(await page.$eval("#status", (e) => e.textContent)),
       "a dropped file that is no .car is refused and said so");
     await typeKeys(page, "{Down}{Enter}");
     const added = makeDrive("c-added", { "My heart.car": norm, "DROPPED.CAR": norm });

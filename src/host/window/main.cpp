@@ -9,6 +9,7 @@
 #include "host/common/host_options.h"
 #include "host/common/posix_files.h"
 #include "host/common/report_notice.h"
+#include "host/common/user_folder.h"
 #include "host/common/program_about.h"
 #include "host/common/quote.h"
 #include "host/window/window_host.h"
@@ -48,6 +49,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "velmor: %s\n", read.refusal.c_str());
     return kBadOption;
   }
+
+  if (std::string notice = SettleUserFolder(options); !notice.empty())
+    std::fprintf(stderr, "velmor: %s\n", notice.c_str());
 
   // The files first, so that a bad mount fails before any window shows.
   WindowHost host;

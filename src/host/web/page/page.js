@@ -54,7 +54,7 @@
     },
     programEnded(code) {
       this.ended = code;
-      status.textContent = `Работа завершена (код ${code}). Обновите страницу, чтобы начать заново.`;
+      status.textContent = `The program has ended (exit code ${code}). Reload the page to start again.`;
     },
   };
   window.velmor = velmor;
@@ -76,7 +76,7 @@
     // page opened from a file, not served, cannot load it).
     onAbort(what) {
       velmor.ended = -1;
-      status.textContent = `Программа остановлена: ${what}`;
+      status.textContent = `The program stopped: ${what}`;
     },
     onRuntimeInitialized() {
       velmor.ready = true;
@@ -125,12 +125,12 @@
     for (const file of files) {
       const name = file.name;
       if (!/\.car$/i.test(name) || name.includes("/") || name.includes("\\") || name.includes("\0")) {
-        said.push(`${name}: не файл .car`);
+        said.push(`${name}: not a .car file`);
       } else if (file.size > largestCardiogram) {
-        said.push(`${name}: слишком большой для кардиограммы`);
+        said.push(`${name}: too large for a cardiogram`);
       } else {
         Module.FS.writeFile(`${samplesDir}/${name}`, new Uint8Array(await file.arrayBuffer()));
-        said.push(`${name} добавлен в C:\\SAMPLES`);
+        said.push(`${name} added to C:\\SAMPLES`);
       }
     }
     status.textContent = said.join("; ");
@@ -197,7 +197,7 @@
       entry.stamp = stamp;
       if (entry.link.href) URL.revokeObjectURL(entry.link.href);
       entry.link.href = URL.createObjectURL(new Blob([Module.FS.readFile(path)], { type: "application/octet-stream" }));
-      entry.item.lastChild.textContent = ` (${st.size} байт, ${st.mtime.toLocaleTimeString()})`;
+      entry.item.lastChild.textContent = ` (${st.size} bytes, ${st.mtime.toLocaleTimeString()})`;
     }
     for (const [name, entry] of offered) {
       if (present.has(name)) continue;
