@@ -16,6 +16,7 @@
 #include "formats/record_files.h"
 #include "formats/record_registry.h"
 #include "import/header_texts.h"
+#include "import/scale_choice.h"
 #include "import/strip_names.h"
 #include "import/strips.h"
 #include "shell/program_texts.h"
@@ -41,7 +42,9 @@ without extension), or a text column of values in mV (one a line) with --rate.
   --count N           how many consecutive strips (default 1)
   --all               every whole strip from the start to the record's end
   --rate HZ           the sampling rate of a text column
-  --scale PX          pixels per millivolt, 1 to 999 (default 60)
+  --scale PX          pixels per millivolt, 1 to 999 (default: the largest
+                      of 60, 50, 40, 30, 25, 20, 15, 10, 5 at which 99.9 %
+                      of the signal's samples stay on the trace panel)
   --name, --sex, --age, --record-number, --doctor, --date, --time TEXT
                       the header texts (default: what the record holds; the
                       date and time of each strip's start)
@@ -129,7 +132,7 @@ struct Options {
   std::string input, signal, out = ".";
   double start = 0;
   long long count = 1;
-  bool all = false, haveCount = false, force = false, list = false;
+  bool all = false, haveCount = false, haveScale = false, force = false, list = false;
   double rate = 0;
   long long scale = 60;
   HeaderChoices header;
@@ -155,6 +158,7 @@ Refusal TakeRate(Options& o, const std::string& v) {
 Refusal TakeScale(Options& o, const std::string& v) {
   if (!ParseCount(v, o.scale) || o.scale < 1 || o.scale > 999)
     return "--scale wants pixels per millivolt from 1 to 999, not \"" + v + "\"";
+  o.haveScale = true;
   return {};
 }
 
@@ -244,6 +248,14 @@ int OpenInput(const Options& o, EcgRecord& record) {
   return ok ? -1 : Fail(error);
 }
 
+// A share as a percentage cut (never rounded up) to two decimals, so that
+// 99.899 % never reads as 99.90 %.
+std::string SharePercent(double share) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.2f %%", std::floor(share * 10000) / 100);
+  return buf;
+}
+
 std::string SignalList(const EcgRecord& r) {
   std::string s;
   for (std::size_t i = 0; i < r.signals.size(); ++i)
@@ -261,8 +273,19 @@ int main(int argc, char** argv) {
   if (o.list) {
     for (std::size_t i = 0; i < record.signals.size(); ++i) {
       const EcgSignal& s = record.signals[i];
-      std::printf("%zu\t%s\t%g/s\t%lld samples\t%s\n", i + 1, s.label.c_str(), s.rate, s.length,
+      std::printf("%zu\t%s\t%g/s\t%lld samples\t%s", i + 1, s.label.c_str(), s.rate, s.length,
                   s.unit.empty() ? "mV" : s.unit.c_str());
+      // The scale the signal would be imported at; none for what is not a voltage.
+      if (MillivoltsPer(s.unit) != 0 && s.length > 0) {
+        ScaleChoice choice{static_cast<int>(o.scale)};
+        std::string error;
+        if (!o.haveScale && !ChooseScale(record, static_cast<int>(i), choice, error)) {
+          std::fflush(stdout);
+          return Fail(o.input + ": " + error);
+        }
+        std::printf("\tscale %d px/mV", choice.scale);
+      }
+      std::printf("\n");
     }
     return 0;
   }
@@ -296,11 +319,25 @@ int main(int argc, char** argv) {
     if (!StripHeader(record.facts, o.header, seconds, headers[static_cast<std::size_t>(k)], error)) return Fail(error);
   }
 
+  // Without --scale the record chooses its own; said once the strips stand.
+  int scale = static_cast<int>(o.scale);
+  std::string scaleNote;
+  if (!o.haveScale) {
+    ScaleChoice choice;
+    std::string error;
+    if (!ChooseScale(record, signal, choice, error)) return Fail(o.input + ": " + error);
+    scale = choice.scale;
+    scaleNote = "velmor-import: scale " + std::to_string(scale) + " px/mV chosen for signal " +
+                std::to_string(signal + 1) + " (" + sig.label + "): " +
+                (choice.fitShare >= kScaleFitShare ? "" : "the smallest step, and only ") +
+                SharePercent(choice.fitShare) + " of its samples stay within the trace panel\n";
+  }
+
   Progress progress;
   const bool showProgress = isatty(STDERR_FILENO) && count > 20;
   Strips strips;
   std::string error;
-  bool made = MakeStrips(record, signal, first, count, static_cast<int>(o.scale),
+  bool made = MakeStrips(record, signal, first, count, scale,
                          showProgress ? std::function<void(double)>(std::ref(progress)) : nullptr, strips, error);
   progress.Clear();
   if (!made) return Fail(o.input + ": " + error);
@@ -326,6 +363,7 @@ int main(int argc, char** argv) {
     written.push_back(path);
   }
   for (const auto& n : names) std::cout << n << "\n";
+  std::cerr << scaleNote;
   if (strips.clippedSamples > 0)
     std::cerr << "velmor-import: " << strips.clippedSamples << " sample" << (strips.clippedSamples == 1 ? "" : "s")
               << " in " << strips.clippedStrips << " strip" << (strips.clippedStrips == 1 ? "" : "s")

@@ -42,8 +42,8 @@ long long StripsFrom(const EcgSignal& s, long long first) {
   return first < 0 || room < kStripSamples ? 0 : room / kStripSamples;
 }
 
-bool MakeStrips(const EcgRecord& record, int signal, long long first, long long count, int scale,
-                const std::function<void(double)>& progress, Strips& out, std::string& error) {
+bool ResampleStrips(const EcgRecord& record, int signal, long long first, long long count,
+                    const std::function<void(double)>& progress, const StripSink& sink, std::string& error) {
   const EcgSignal& sig = record.signals[static_cast<std::size_t>(signal)];
   const double ratio = kStripRate / sig.rate;
   constexpr double kMaxRatio = 256;  // the most libsamplerate changes a rate by
@@ -78,8 +78,6 @@ bool MakeStrips(const EcgRecord& record, int signal, long long first, long long 
   constexpr long long kBlock = 8192;
   std::vector<double> in(kBlock);
   std::vector<float> inF(kBlock), outF(static_cast<std::size_t>(kBlock * ratio) + 64);
-  out = Strips{};
-  out.traces.resize(static_cast<std::size_t>(count));
   std::vector<double> strip(kStripSamples), sorted(kStripSamples);
   // Outputs come in order, so each strip is finished as its last sample
   // arrives and only one is held in millivolts.
@@ -88,19 +86,7 @@ bool MakeStrips(const EcgRecord& record, int signal, long long first, long long 
     // isoelectric line, and the median is not pulled by the waves.
     sorted = strip;
     std::nth_element(sorted.begin(), sorted.begin() + kStripSamples / 2, sorted.end());
-    const double baseline = sorted[kStripSamples / 2];
-    SampleTrace& t = out.traces[static_cast<std::size_t>(k)];
-    long long clipped = 0;
-    for (int i = 0; i < kStripSamples; ++i) {
-      // A rise goes up the screen, where rows grow downward.
-      long long row = kBaselineRow - std::llround((strip[static_cast<std::size_t>(i)] - baseline) * scale);
-      if (row < kLowestSample || row > kHighestSample) ++clipped;
-      t.s[static_cast<std::size_t>(i + 1)] =
-          static_cast<std::int16_t>(std::clamp<long long>(row, kLowestSample, kHighestSample));
-    }
-    t.s[297] = static_cast<std::int16_t>(scale);
-    out.clippedSamples += clipped;
-    out.clippedStrips += clipped > 0;
+    return sink(k, strip, sorted[kStripSamples / 2], error);
   };
   long long produced = 0;  // resampler outputs so far
   long long pos = anchor;
@@ -129,7 +115,7 @@ bool MakeStrips(const EcgRecord& record, int signal, long long first, long long 
         long long j = anchorOut + produced + k - first;
         if (j < 0 || j >= wanted) continue;
         strip[static_cast<std::size_t>(j % kStripSamples)] = outF[static_cast<std::size_t>(k)];
-        if (j % kStripSamples == kStripSamples - 1) finish(j / kStripSamples);
+        if (j % kStripSamples == kStripSamples - 1 && !finish(j / kStripSamples)) return false;
       }
       produced += d.output_frames_gen;
       fed += d.input_frames_used;
@@ -141,4 +127,31 @@ bool MakeStrips(const EcgRecord& record, int signal, long long first, long long 
   }
 
   return true;
+}
+
+long long StripTrace(std::span<const double> millivolts, double baseline, int scale, SampleTrace& trace) {
+  long long clipped = 0;
+  for (std::size_t i = 0; i < millivolts.size() && i < kStripSamples; ++i) {
+    // A rise goes up the screen, where rows grow downward.
+    long long row = kBaselineRow - std::llround((millivolts[i] - baseline) * scale);
+    if (row < kLowestSample || row > kHighestSample) ++clipped;
+    trace.s[i + 1] = static_cast<std::int16_t>(std::clamp<long long>(row, kLowestSample, kHighestSample));
+  }
+  trace.s[297] = static_cast<std::int16_t>(scale);
+  return clipped;
+}
+
+bool MakeStrips(const EcgRecord& record, int signal, long long first, long long count, int scale,
+                const std::function<void(double)>& progress, Strips& out, std::string& error) {
+  out = Strips{};
+  out.traces.resize(static_cast<std::size_t>(count));
+  return ResampleStrips(record, signal, first, count, progress,
+                        [&](long long k, std::span<const double> millivolts, double baseline, std::string&) {
+                          long long clipped =
+                              StripTrace(millivolts, baseline, scale, out.traces[static_cast<std::size_t>(k)]);
+                          out.clippedSamples += clipped;
+                          out.clippedStrips += clipped > 0;
+                          return true;
+                        },
+                        error);
 }

@@ -2,24 +2,39 @@
 // second, resampled with an anti-aliasing filter, in pixels from a baseline.
 #pragma once
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "formats/ecg_record.h"
 #include "records.h"
+#include "strip_rows.h"
 
 inline constexpr double kStripRate = 172.5;  // samples per second on the workstation
 inline constexpr int kStripSamples = 296;
-inline constexpr int kBaselineRow = 128;
-// The rows a sample may take so that the trace stays inside the trace panel
-// of both measurement screens (drawn at sample + 150 within rows 175-390).
-inline constexpr int kLowestSample = 25, kHighestSample = 240;
 
 // Samples of the workstation's rate, counted from the record's start, whose
 // time lies within the signal.
 long long OutputSamples(const EcgSignal& signal);
 // Whole strips that fit from output sample first on; 0 when none does.
 long long StripsFrom(const EcgSignal& signal, long long first);
+
+// Hears each strip as it is finished, in order: its number from 0 (the
+// first asked for is 0), its 296 values in millivolts and its baseline (the
+// median). False, with a reason, stops the run.
+using StripSink =
+    std::function<bool(long long strip, std::span<const double> millivolts, double baseline, std::string& error)>;
+
+// Resamples count strips of the signal, the first beginning at output sample
+// first, and hands each to sink as it is made: one strip is held at a time.
+// The progress callback hears the share done, 0 to 1. False with a reason
+// when the record cannot be read or the sink refuses.
+bool ResampleStrips(const EcgRecord& record, int signal, long long first, long long count,
+                    const std::function<void(double)>& progress, const StripSink& sink, std::string& error);
+
+// A strip in pixels at scale pixels per millivolt from row 128, held within
+// rows 25-240, with the scale as sample 297; the number of samples held.
+long long StripTrace(std::span<const double> millivolts, double baseline, int scale, SampleTrace& trace);
 
 struct Strips {
   std::vector<SampleTrace> traces;

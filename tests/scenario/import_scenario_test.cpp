@@ -351,5 +351,44 @@ TEST(Import, HelpVersionAndList) {
   EXPECT_EQ(r.out.rfind("velmor-import (Velmor) ", 0), 0u);
   r = RunImport(s, {kRecord100.string(), "--list"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.out, "1\tMLII\t360/s\t650000 samples\tmV\n2\tV5\t360/s\t650000 samples\tmV\n");
+  EXPECT_EQ(r.out, "1\tMLII\t360/s\t650000 samples\tmV\tscale 60 px/mV\n2\tV5\t360/s\t650000 samples\tmV\tscale 60 px/mV\n");
+}
+
+TEST(Import, WithoutScaleTheRecordChoosesOneItsRPeaksFit) {
+  // Lead II at 500 per second, 20 s: a beat a second whose 60 ms R wave
+  // rises to 2.5 mV (1000 units per mV) and falls again, on a flat baseline.
+  // At 60 px/mV the peaks would lie 150 px above the baseline; at 40, 100.
+  Scratch s;
+  std::vector<int> v(10000, 0);
+  for (std::size_t i = 0; i < v.size(); ++i)
+    if (long long at = static_cast<long long>(i % 500) - 265; std::abs(at) < 15) v[i] = static_cast<int>(2500 - 2500 * std::abs(at) / 15);
+  WriteWfdb(s, "tall", "tall 1 500 10000\ntall.dat 16 1000(0)/mV 16 0 0 0 0 II\n", importing::Format16(v));
+  std::filesystem::create_directory(s / "out");
+  auto r = RunImport(s, {(s / "tall").string(), "--all", "--out", (s / "out").string()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "velmor-import: scale 40 px/mV chosen for signal 1 (II): 100.00 % of its samples stay within the "
+                   "trace panel\n");
+  int highest = 999;
+  for (const auto& name : r.Names()) {
+    Car c = ReadCar(s / "out" / name);
+    EXPECT_EQ(c.samples[296], 40) << name;
+    for (int i = 0; i < 296; ++i) highest = std::min(highest, c.samples[static_cast<std::size_t>(i)]);
+  }
+  // The peaks stand some 100 px above the baseline (the filter blunts them
+  // a little) and none is held on the panel's edge.
+  EXPECT_GT(highest, 25);
+  EXPECT_LT(highest, 128 - 90);
+  r = RunImport(s, {(s / "tall").string(), "--list"});
+  EXPECT_EQ(r.out, "1\tII\t500/s\t10000 samples\tmV\tscale 40 px/mV\n");
+
+  // --scale 60 is obeyed as before: the peaks held on row 25, and said.
+  r = RunImport(s, {(s / "tall").string(), "--scale", "60", "--out", (s / "out").string()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  Car c = ReadCar(s / "out" / r.Names()[0]);
+  EXPECT_EQ(c.samples[296], 60);
+  EXPECT_EQ(*std::min_element(c.samples.begin(), c.samples.end() - 1), 25);
+  EXPECT_EQ(r.err.find("chosen"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("clipped to the trace panel"), std::string::npos) << r.err;
+  r = RunImport(s, {(s / "tall").string(), "--list", "--scale", "60"});
+  EXPECT_EQ(r.out, "1\tII\t500/s\t10000 samples\tmV\tscale 60 px/mV\n");
 }
