@@ -95,6 +95,7 @@ TEST(Results, WholeAnalysisOfARecord100StripGivesMarksValuesAndQtc) {
     EXPECT_EQ(m["row"], level + 150);
     EXPECT_NEAR(m["time_ms"].get<double>(), (sample - 1) * 1000 / 172.5, 0.05);
     EXPECT_NEAR(m["level_mv"].get<double>(), (128 - level) / 60.0, 0.0005);
+    EXPECT_EQ(m["clipped"], false);  // record 100's R peaks fit at 60 px/mV
   }
   EXPECT_TRUE(a["intervals"][1]["marks"].empty());  // QRS skipped
   EXPECT_EQ(a["intervals"][1]["pixels"], 0);
@@ -234,4 +235,44 @@ TEST(Results, OneEntryForEachReportWrittenAndNoneForAnAbandonedAnalysis) {
     EXPECT_NE(run.err.find("--results"), std::string::npos) << run.err;
     EXPECT_TRUE(run.out.empty()) << run.out;
   }
+}
+
+TEST(Results, MarksOnAClippedPeakAndTheAmplitudeFromThemSaySo) {
+  // R waves of 2.5 mV at --scale 60: 150 px above the baseline, held on row
+  // 25. A P-Q "interval" and the P amplitude are measured from the baseline
+  // to such a peak.
+  Scratch s;
+  std::vector<int> v(2000, 0);
+  for (std::size_t i = 0; i < v.size(); ++i)
+    if (long long at = static_cast<long long>(i % 500) - 265; std::abs(at) < 15)
+      v[i] = static_cast<int>(2500 - 2500 * std::abs(at) / 15);
+  s.Write("tall.hea", "tall 1 500 2000\ntall.dat 16 1000(0)/mV 16 0 0 0 0 II\n");
+  s.Write("tall.dat", importing::Format16(v));
+  std::filesystem::create_directory(s / "drive");
+  auto imported = RunImport(s, {(s / "tall").string(), "--scale", "60", "--out", (s / "drive").string()});
+  ASSERT_EQ(imported.exitCode, 0) << imported.err;
+  Car car = ReadCar(s / "drive" / imported.Names()[0]);
+  const int peak = Peak(car, 60, 120);
+  ASSERT_EQ(car.samples[static_cast<std::size_t>(peak - 1)], 25);
+  const int iso = 30;
+  ASSERT_EQ(car.samples[iso - 1], 128);
+
+  const std::string keys =
+      kToIntervals + Measure(iso, peak) + "PPP{Space}" + Measure(iso, peak) + "PPPP{Space}{Enter}{Esc}{Esc}";
+  auto run = scenario::RunHeadless(Args(s / "drive", s / "results.json", keys), "results-clipped");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  std::error_code ec;
+  std::filesystem::remove_all(run.snaps, ec);
+  const json a = ReadJson(s / "results.json")["analyses"][0];
+  const json& pq = a["intervals"][0]["marks"];
+  EXPECT_EQ(pq[0]["clipped"], false);
+  EXPECT_EQ(pq[1]["clipped"], true);
+  EXPECT_EQ(pq[1]["sample"], peak);
+  const json& p = a["amplitudes"][0];
+  EXPECT_EQ(p["units"], 103);  // the most the panel shows, not the 150 of the wave
+  EXPECT_EQ(p["clipped"], true);
+  EXPECT_EQ(p["marks"][1]["clipped"], true);
+  // A skipped amplitude holds no clipped value.
+  EXPECT_EQ(a["amplitudes"][1]["clipped"], false);
+  EXPECT_TRUE(a["amplitudes"][1]["marks"].empty());
 }

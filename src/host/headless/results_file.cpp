@@ -11,11 +11,11 @@
 #include <cstring>
 
 #include "platform/cp866.h"
+#include "strip_rows.h"
 
 namespace {
 constexpr double kPixelsPerSecond = 345.0;
 constexpr double kSamplesPerSecond = 172.5;
-constexpr int kBaselineRow = 128;  // where imported strips put their baseline
 constexpr const char* kIntervalNames[kDurations] = {"P-Q", "QRS", "Q-T", "R-R"};
 constexpr const char* kWaveNames[kAmplitudes] = {"P", "Q", "R", "S", "T"};
 
@@ -43,12 +43,25 @@ std::string Num(double v, int decimals) {
   return buf;
 }
 
+int Level(const CursorMark& k, const SampleTrace& trace) {
+  return k.sample >= 0 && k.sample < static_cast<int>(trace.s.size()) ? trace.s[static_cast<std::size_t>(k.sample)] : 0;
+}
+
+// Whether a measurement took a level from a sample held on the trace
+// panel's edge: the wave may have gone further than the value says.
+bool Clipped(const MarkPair& p, const SampleTrace& trace) {
+  return p.taken && (OnHeldRow(Level(p.first, trace)) || OnHeldRow(Level(p.second, trace)));
+}
+
+std::string Bool(bool b) { return b ? "true" : "false"; }
+
 std::string Mark(const char* role, const CursorMark& k, const SampleTrace& trace, int scale) {
-  const int level = trace.s[static_cast<std::size_t>(k.sample)];
+  const int level = Level(k, trace);
   std::string mv = scale == 0 ? "null" : Num(static_cast<double>(kBaselineRow - level) / scale, 3);
   return std::string("{\"mark\": \"") + role + "\", \"column\": " + std::to_string(k.column) +
          ", \"row\": " + std::to_string(k.row) + ", \"sample\": " + std::to_string(k.sample) +
-         ", \"time_ms\": " + Num((k.sample - 1) * 1000.0 / kSamplesPerSecond, 1) + ", \"level_mv\": " + mv + "}";
+         ", \"time_ms\": " + Num((k.sample - 1) * 1000.0 / kSamplesPerSecond, 1) + ", \"level_mv\": " + mv +
+         ", \"clipped\": " + Bool(OnHeldRow(level)) + "}";
 }
 
 // Seconds as a duration's text shows them ("0.40"); 0 for a text that is no
@@ -102,7 +115,8 @@ void ResultsFile::AnalysisDone(const Measurement& m, const ConfirmedHeader& h) {
   for (int i = 0; i < kAmplitudes; ++i)
     e += std::string("        {\"name\": \"") + kWaveNames[i] + "\", \"text\": " + Str(v.AmplitudeText[i]) +
          ", \"units\": " + std::to_string(v.AmplitudeDelta[i]) +
-         ", \"marks\": " + Marks(m.AmplitudeMarks[i], "isoline", "maximum", m.trace, scale) + "}" +
+         ", \"marks\": " + Marks(m.AmplitudeMarks[i], "isoline", "maximum", m.trace, scale) +
+         ", \"clipped\": " + Bool(Clipped(m.AmplitudeMarks[i], m.trace)) + "}" +
          (i + 1 < kAmplitudes ? ",\n" : "\n");
   e += "      ],\n      \"pulse\": {\"text\": " + Str(v.PulseText) + "},\n      \"qtc_ms\": ";
   // A skipped interval leaves no marks; then there is no Q-T or R-R to use.
