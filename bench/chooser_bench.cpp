@@ -15,6 +15,7 @@
 #include "chooser/file_chooser.h"
 #include "host/common/host_options.h"
 #include "host/common/posix_files.h"
+#include "host/records/record_folders.h"
 #include "platform/pc.h"
 #include "shell/cardiogram_file.h"
 #include "shell/workstation.h"
@@ -65,7 +66,8 @@ int main(int argc, char** argv) {
   std::vector<double> first, again;
   for (int i = 0; i < runs; ++i) {
     StopwatchHost host;
-    PosixFiles files;
+    PosixFiles hostFiles;
+    RecordFolders files(hostFiles, "chooser_bench");
     Pc pc({host, &files});
     HostOptions options;
     options.home = argv[1];

@@ -8,8 +8,8 @@ namespace {
 // WFDB first: a record given without extension has no bytes of its own to
 // look at. The others are told apart by their first bytes.
 constexpr RecordReader kReaders[] = {
-    {"WFDB", "a WFDB record", LooksLikeWfdb, OpenWfdbRecord},
-    {"EDF", "an EDF file", LooksLikeEdf, OpenEdfRecord},
+    {"WFDB", "a WFDB record", LooksLikeWfdb, OpenWfdbRecord, ".hea"},
+    {"EDF", "an EDF file", LooksLikeEdf, OpenEdfRecord, ".edf .bdf"},
 };
 }  // namespace
 

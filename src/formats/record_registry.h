@@ -15,6 +15,9 @@ struct RecordReader {
   // Opens path into record; false with one line naming the file and the
   // cause.
   bool (*open)(const std::string& path, EcgRecord& record, std::string& error);
+  // The extensions its files carry, e.g. ".edf .bdf": a listing of a large
+  // directory tells records by their names, without opening each file.
+  std::string_view extensions = {};
 };
 
 // Every reader, in the order formats are tried.

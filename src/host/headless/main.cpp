@@ -31,6 +31,7 @@
 #include "host/common/report_notice.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/printer_fault.h"
+#include "host/records/record_folders.h"
 #include "host/headless/snapshot.h"
 #include "host/headless/results_file.h"
 #include "platform/cp866.h"
@@ -273,7 +274,8 @@ int main(int argc, char** argv) {
   if (setup.realtime) prctl(PR_SET_TIMERSLACK, 1UL);
 
   HeadlessHost headless(std::move(setup));
-  PosixFiles files;
+  PosixFiles hostFiles;
+  RecordFolders files(hostFiles, "velmor-headless");
   std::unique_ptr<FilePrinter> sink = MakeHostPrinter(r.host);
   std::optional<FaultyPrinter> faulty;
   if (r.printerFault) faulty.emplace(*sink, *r.printerFault);

@@ -12,6 +12,7 @@
 #include "host/common/user_folder.h"
 #include "host/common/program_about.h"
 #include "host/common/quote.h"
+#include "host/records/record_folders.h"
 #include "host/window/window_host.h"
 #include "platform/pc.h"
 #include "shell/main_loop.h"
@@ -55,7 +56,8 @@ int main(int argc, char** argv) {
 
   // The files first, so that a bad mount fails before any window shows.
   WindowHost host;
-  PosixFiles files;
+  PosixFiles hostFiles;
+  RecordFolders files(hostFiles, "velmor");
   std::unique_ptr<FilePrinter> printer = MakeHostPrinter(options);
   ReportNotice notice("velmor");
   Pc pc({host, &files, printer.get(), &notice});

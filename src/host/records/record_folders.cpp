@@ -1,0 +1,258 @@
+#include "host/records/record_folders.h"
+
+#include <algorithm>
+#include <iostream>
+
+#include "formats/cardiogram_writer.h"
+#include "formats/record_registry.h"
+#include "host/records/record_tree.h"
+#include "import/header_texts.h"
+#include "import/strips.h"
+
+// A record as opened once: its signals and how they are read, and its tree.
+struct RecordFolders::Opened {
+  std::string path;
+  std::uint64_t stamp = 0;
+  bool ok = false;
+  std::string error;
+  EcgRecord record;
+  RecordTree tree;
+};
+
+// An open strip: made at its first read, so that the chooser's trial open
+// costs nothing.
+struct RecordFolders::Strip {
+  std::shared_ptr<const Opened> record;
+  TreeNode node;
+  bool made = false;
+  std::string bytes;
+  std::size_t at = 0;
+};
+
+// A path that leads into a record: the record file's path and what follows.
+struct RecordFolders::Place {
+  std::string recordPath;
+  HostEntry record;
+  std::vector<std::string> rest;
+};
+
+namespace {
+// Handles of strips lie far above any the host gives out.
+constexpr int kFirstStripHandle = 1 << 28;
+// Records kept open: enough for a walk between a few records and back.
+constexpr std::size_t kRecentRecords = 4;
+
+bool EndsWithNoCase(std::string_view s, std::string_view tail) {
+  if (s.size() < tail.size()) return false;
+  return std::equal(tail.begin(), tail.end(), s.end() - static_cast<std::ptrdiff_t>(tail.size()), [](char a, char b) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return lower(a) == lower(b);
+  });
+}
+
+std::vector<std::string> Parts(const std::string& path) {
+  std::vector<std::string> out;
+  std::size_t from = 0;
+  while (from <= path.size()) {
+    std::size_t slash = path.find('/', from);
+    if (slash == std::string::npos) slash = path.size();
+    if (slash > from) out.push_back(path.substr(from, slash - from));
+    from = slash + 1;
+  }
+  return out;
+}
+
+// The scale the record's strips get: the one the importer chooses when it is
+// given none.
+int StripScale(const EcgRecord&, int) { return 60; }
+
+bool MakeStripBytes(const EcgRecord& record, const RecordTree& tree, const TreeNode& node, std::string& bytes,
+                    std::string& error) {
+  const SignalFolder& folder = tree.signals[static_cast<std::size_t>(node.signal)];
+  const long long first = StripStart(node.unit);
+  PatientHeader header;
+  if (!StripHeader(record.facts, HeaderChoices{}, static_cast<double>(first) / kStripRate, header, error)) return false;
+  Strips strips;
+  if (!MakeStrips(record, folder.signal, first, 1, StripScale(record, folder.signal), nullptr, strips, error))
+    return false;
+  bytes = CardiogramBytes(header, strips.traces[0]);
+  return true;
+}
+}  // namespace
+
+bool IsRecordName(std::string_view name) {
+  for (const RecordReader& r : RecordReaders()) {
+    std::string_view list = r.extensions;
+    while (!list.empty()) {
+      std::size_t space = list.find(' ');
+      std::string_view ext = list.substr(0, space);
+      if (!ext.empty() && name.size() > ext.size() && EndsWithNoCase(name, ext)) return true;
+      list = space == std::string_view::npos ? std::string_view() : list.substr(space + 1);
+    }
+  }
+  return false;
+}
+
+RecordFolders::RecordFolders(HostFileSystem& real, std::string program)
+    : real_(real), program_(std::move(program)), nextHandle_(kFirstStripHandle) {}
+
+RecordFolders::~RecordFolders() = default;
+
+std::optional<RecordFolders::Place> RecordFolders::Locate(const std::string& path) {
+  // Most paths name no record at all: they cost one pass over their text.
+  if (path.find('.') == std::string::npos) return std::nullopt;
+  std::vector<std::string> parts = Parts(path);
+  std::string prefix = path.starts_with('/') ? "" : ".";
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    prefix += "/" + parts[i];
+    if (!IsRecordName(parts[i])) continue;
+    auto e = real_.Stat(prefix);
+    if (!e || e->kind == HostKind::Other) return std::nullopt;
+    if (e->kind == HostKind::Directory) continue;  // a real directory that happens to be named so
+    return Place{prefix, *e, std::vector<std::string>(parts.begin() + static_cast<std::ptrdiff_t>(i) + 1, parts.end())};
+  }
+  return std::nullopt;
+}
+
+bool RecordFolders::Virtual(const std::string& path) { return Locate(path).has_value(); }
+
+std::shared_ptr<const RecordFolders::Opened> RecordFolders::Record(const std::string& path, const HostEntry& entry) {
+  for (auto it = recent_.begin(); it != recent_.end(); ++it)
+    if ((*it)->path == path) {
+      if ((*it)->stamp == entry.stamp) {
+        auto found = *it;
+        recent_.erase(it);
+        recent_.push_back(found);
+        return found;
+      }
+      recent_.erase(it);
+      break;
+    }
+  auto opened = std::make_shared<Opened>();
+  opened->path = path;
+  opened->stamp = entry.stamp;
+  opened->ok = OpenRecord(path, opened->record, opened->error);
+  if (opened->ok) opened->tree = PlanRecordTree(opened->record);
+  if (recent_.size() >= kRecentRecords) recent_.erase(recent_.begin());
+  recent_.push_back(opened);
+  return opened;
+}
+
+void RecordFolders::EachEntry(const std::string& dir, const std::function<void(HostEntry&&)>& take) {
+  auto place = Locate(dir);
+  if (!place) {
+    real_.EachEntry(dir, [&take](HostEntry&& e) {
+      if (e.kind == HostKind::Regular && IsRecordName(e.name)) e.kind = HostKind::Directory;
+      take(std::move(e));
+    });
+    return;
+  }
+  auto opened = Record(place->recordPath, place->record);
+  if (!opened->ok) return;
+  auto node = FindTreeNode(opened->tree, place->rest);
+  if (!node || IsStrip(*node)) return;
+  EachTreeChild(opened->tree, *node, [&](std::string name, bool folder, const TreeNode&) {
+    take(HostEntry{std::move(name), folder ? HostKind::Directory : HostKind::Regular, true, opened->stamp});
+  });
+}
+
+std::optional<HostEntry> RecordFolders::Stat(const std::string& path) {
+  auto place = Locate(path);
+  if (!place) return real_.Stat(path);
+  if (place->rest.empty()) {
+    HostEntry e = place->record;
+    e.kind = HostKind::Directory;
+    return e;
+  }
+  auto opened = Record(place->recordPath, place->record);
+  if (!opened->ok) return std::nullopt;
+  auto node = FindTreeNode(opened->tree, place->rest);
+  if (!node) return std::nullopt;
+  // A strip looks writable, so that the chooser's trial open passes; what
+  // is written to it goes nowhere (Write refuses it).
+  return HostEntry{place->rest.back(), IsStrip(*node) ? HostKind::Regular : HostKind::Directory, true,
+                   opened->stamp};
+}
+
+int RecordFolders::Open(const std::string& path, bool write, int& handle) {
+  auto place = Locate(path);
+  if (!place) return real_.Open(path, write, handle);
+  if (place->rest.empty()) return 5;
+  auto opened = Record(place->recordPath, place->record);
+  if (!opened->ok) return 2;
+  auto node = FindTreeNode(opened->tree, place->rest);
+  if (!node) return 2;
+  if (!IsStrip(*node)) return 5;
+  auto strip = std::make_unique<Strip>();
+  strip->record = opened;
+  strip->node = *node;
+  handle = nextHandle_++;
+  strips_[handle] = std::move(strip);
+  return 0;
+}
+
+int RecordFolders::Read(int handle, std::span<std::uint8_t> into, std::size_t& got) {
+  auto it = strips_.find(handle);
+  if (it == strips_.end()) return real_.Read(handle, into, got);
+  Strip& s = *it->second;
+  if (!s.made) {
+    s.made = true;
+    std::string error;
+    // A strip that cannot be made reads as an empty file: the load stops as
+    // it does on a short cardiogram, and the reason is told here.
+    if (!MakeStripBytes(s.record->record, s.record->tree, s.node, s.bytes, error)) {
+      s.bytes.clear();
+      std::cerr << program_ << ": " << s.record->path << ": " << error << "\n";
+    }
+  }
+  got = std::min(into.size(), s.bytes.size() - std::min(s.at, s.bytes.size()));
+  std::copy_n(s.bytes.data() + std::min(s.at, s.bytes.size()), got, into.data());
+  s.at += got;
+  return 0;
+}
+
+int RecordFolders::Create(const std::string& path, bool exclusive, int& handle) {
+  if (Virtual(path)) return exclusive && Stat(path) ? 80 : 5;
+  return real_.Create(path, exclusive, handle);
+}
+
+int RecordFolders::Write(int handle, std::span<const std::uint8_t> from, std::size_t& put) {
+  if (!strips_.count(handle)) return real_.Write(handle, from, put);
+  put = 0;
+  return 5;
+}
+
+int RecordFolders::Close(int handle) {
+  if (strips_.erase(handle)) return 0;
+  return real_.Close(handle);
+}
+
+int RecordFolders::Rename(const std::string& from, const std::string& to) {
+  if (Virtual(from) || Virtual(to)) return 5;
+  return real_.Rename(from, to);
+}
+
+int RecordFolders::Remove(const std::string& path) {
+  if (Virtual(path)) return 5;
+  return real_.Remove(path);
+}
+
+std::string RecordFolders::RealPath(const std::string& path) {
+  auto place = Locate(path);
+  if (!place) return real_.RealPath(path);
+  // The record file keeps its own name, even where it is a link to a file
+  // named otherwise.
+  const auto slash = place->recordPath.rfind('/');
+  std::string out = real_.RealPath(place->recordPath.substr(0, std::max<std::size_t>(slash, 1)));
+  if (out.empty()) return out;
+  out += (out == "/" ? "" : "/") + place->recordPath.substr(slash + 1);
+  if (!place->rest.empty()) {
+    auto opened = Record(place->recordPath, place->record);
+    if (!opened->ok || !FindTreeNode(opened->tree, place->rest)) return {};
+    for (const auto& p : place->rest) out += "/" + p;
+  }
+  return out;
+}
+
+std::string RecordFolders::ExecutablePath() { return real_.ExecutablePath(); }
+std::string RecordFolders::WorkingDir() { return real_.WorkingDir(); }

@@ -1,0 +1,52 @@
+// The host's files with every ECG record shown as a folder of cardiogram
+// strips. A record file that one of the readers knows by its name (WFDB
+// ".hea", EDF, ...) is a directory to the DOS view; below it lie its
+// signals, time folders and strips, made when they are read and never
+// written anywhere. Everything else goes to the host's files unchanged.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/host_files.h"
+
+class RecordFolders : public HostFileSystem {
+ public:
+  // program names the program in the line a strip that cannot be made
+  // writes on standard error.
+  RecordFolders(HostFileSystem& real, std::string program);
+  ~RecordFolders() override;
+
+  void EachEntry(const std::string& dir, const std::function<void(HostEntry&&)>& take) override;
+  std::optional<HostEntry> Stat(const std::string& path) override;
+  int Open(const std::string& path, bool write, int& handle) override;
+  int Read(int handle, std::span<std::uint8_t> into, std::size_t& got) override;
+  int Create(const std::string& path, bool exclusive, int& handle) override;
+  int Write(int handle, std::span<const std::uint8_t> from, std::size_t& put) override;
+  int Close(int handle) override;
+  int Rename(const std::string& from, const std::string& to) override;
+  int Remove(const std::string& path) override;
+  std::string RealPath(const std::string& path) override;
+  std::string ExecutablePath() override;
+  std::string WorkingDir() override;
+
+  struct Opened;
+  struct Strip;
+
+ private:
+  struct Place;
+  std::optional<Place> Locate(const std::string& path);
+  std::shared_ptr<const Opened> Record(const std::string& path, const HostEntry& entry);
+  bool Virtual(const std::string& path);
+
+  HostFileSystem& real_;
+  std::string program_;
+  std::vector<std::shared_ptr<const Opened>> recent_;  // newest last
+  std::map<int, std::unique_ptr<Strip>> strips_;
+  int nextHandle_;
+};
+
+// Whether a host name is one a record reader claims by its extension.
+bool IsRecordName(std::string_view name);
