@@ -41,6 +41,8 @@ without extension), or a text column of values in mV (one a line) with --rate.
                       (default 0)
   --count N           how many consecutive strips (default 1)
   --all               every whole strip from the start to the record's end
+  --step TIME         from one strip's start to the next: seconds, or hh:mm:ss
+                      (default one strip, 1.716 s; less makes strips overlap)
   --rate HZ           the sampling rate of a text column
   --scale PX          pixels per millivolt, 1 to 999 (default: the largest
                       of 60, 50, 40, 30, 25, 20, 15, 10, 5 at which 99.9 %
@@ -131,6 +133,7 @@ struct Progress {
 struct Options {
   std::string input, signal, out = ".";
   double start = 0;
+  double step = 0;  // 0: strips follow each other without overlap
   long long count = 1;
   bool all = false, haveCount = false, haveScale = false, force = false, list = false;
   double rate = 0;
@@ -140,6 +143,12 @@ struct Options {
 
 Refusal TakeStart(Options& o, const std::string& v) {
   if (!ParseStart(v, o.start)) return "--start wants seconds or hh:mm:ss, not \"" + v + "\"";
+  return {};
+}
+
+Refusal TakeStep(Options& o, const std::string& v) {
+  if (!ParseStart(v, o.step) || std::llround(o.step * kStripRate) < 1 || o.step > 1e6)
+    return "--step wants seconds or hh:mm:ss of at least one sample (0.006 s), not \"" + v + "\"";
   return {};
 }
 
@@ -208,6 +217,7 @@ std::vector<CommandOption> OptionTable(Options& o) {
       {"--list", none, on(o.list)},
       {"--signal", value, set(o.signal)},
       {"--start", value, into(TakeStart)},
+      {"--step", value, into(TakeStep)},
       {"--count", value, into(TakeCount)},
       {"--rate", value, into(TakeRate)},
       {"--scale", value, into(TakeScale)},
@@ -300,7 +310,9 @@ int main(int argc, char** argv) {
   // The first strip begins on the workstation's sample grid, counted from the
   // record's start: at most half a sample (2.9 ms) from the time asked for.
   const long long first = std::llround(o.start * kStripRate);
-  const long long room = StripsFrom(sig, first);
+  const long long step = o.step > 0 ? std::llround(o.step * kStripRate) : kStripSamples;
+  long long room = StripsFrom(sig, first);
+  if (room > 0) room = (OutputSamples(sig) - first - kStripSamples) / step + 1;
   const double length = static_cast<double>(sig.length) / sig.rate;
   if (room == 0)
     return Fail("--start " + Duration(o.start) + " leaves less than one strip (1.716 s) before the record ends at " +
@@ -315,7 +327,7 @@ int main(int argc, char** argv) {
   std::vector<PatientHeader> headers(static_cast<std::size_t>(count));
   for (long long k = 0; k < count; ++k) {
     std::string error;
-    double seconds = static_cast<double>(first + k * kStripSamples) / kStripRate;
+    double seconds = static_cast<double>(first + k * step) / kStripRate;
     if (!StripHeader(record.facts, o.header, seconds, headers[static_cast<std::size_t>(k)], error)) return Fail(error);
   }
 
@@ -337,8 +349,24 @@ int main(int argc, char** argv) {
   const bool showProgress = isatty(STDERR_FILENO) && count > 20;
   Strips strips;
   std::string error;
-  bool made = MakeStrips(record, signal, first, count, scale,
-                         showProgress ? std::function<void(double)>(std::ref(progress)) : nullptr, strips, error);
+  bool made;
+  if (step == kStripSamples) {
+    made = MakeStrips(record, signal, first, count, scale,
+                      showProgress ? std::function<void(double)>(std::ref(progress)) : nullptr, strips, error);
+  } else {
+    // Strips that overlap are made one by one, each from its own start, as
+    // the workstation's record folders make them.
+    made = true;
+    for (long long k = 0; k < count && made; ++k) {
+      Strips one;
+      made = MakeStrips(record, signal, first + k * step, 1, scale, nullptr, one, error);
+      if (!made) break;
+      strips.traces.push_back(one.traces[0]);
+      strips.clippedSamples += one.clippedSamples;
+      strips.clippedStrips += one.clippedStrips;
+      if (showProgress) progress(static_cast<double>(k + 1) / static_cast<double>(count));
+    }
+  }
   progress.Clear();
   if (!made) return Fail(o.input + ": " + error);
 

@@ -1,15 +1,64 @@
 #include "host/records/record_folders.h"
 
 #include <algorithm>
+#include <atomic>
+#include <future>
 #include <iostream>
 
 #include "formats/cardiogram_writer.h"
 #include "formats/record_registry.h"
 #include "host/records/record_tree.h"
 #include "import/header_texts.h"
+#include "import/scale_choice.h"
 #include "import/strips.h"
 
-// A record as opened once: its signals and how they are read, and its tree.
+namespace {
+struct ScaleOutcome {
+  bool ok = false;
+  int scale = 0;
+  std::string error;
+};
+struct Stopped {};
+
+// The scale each signal's strips get is the importer's choice, which weighs
+// the whole signal: worked out beside the chooser as soon as the record is
+// opened, each signal on a reader of its own, so that a strip rarely waits
+// for it. Stopped when the record is let go.
+struct ScaleJobs {
+  std::atomic<bool> stop{false};
+  std::vector<std::shared_future<ScaleOutcome>> signals;  // by folder
+  ~ScaleJobs() {
+    stop = true;
+    for (auto& f : signals) f.wait();
+  }
+};
+
+std::shared_ptr<ScaleJobs> StartScales(const std::string& path, const RecordTree& tree) {
+  auto jobs = std::make_shared<ScaleJobs>();
+  for (const SignalFolder& folder : tree.signals) {
+    jobs->signals.push_back(std::async(std::launch::async, [path, signal = folder.signal, raw = jobs.get()] {
+      ScaleOutcome out;
+      EcgRecord own;
+      if (!OpenRecord(path, own, out.error)) return out;
+      ScaleChoice choice;
+      try {
+        out.ok = ChooseScale(own, signal, choice, out.error, [raw](double) {
+          if (raw->stop) throw Stopped{};
+        });
+      } catch (const Stopped&) {
+        out.error = "given up";
+        return out;
+      }
+      out.scale = choice.scale;
+      return out;
+    }).share());
+  }
+  return jobs;
+}
+}  // namespace
+
+// A record as opened once: its signals and how they are read, its tree,
+// and the scales of its strips as they are worked out.
 struct RecordFolders::Opened {
   std::string path;
   std::uint64_t stamp = 0;
@@ -17,6 +66,7 @@ struct RecordFolders::Opened {
   std::string error;
   EcgRecord record;
   RecordTree tree;
+  std::shared_ptr<ScaleJobs> scales;
 };
 
 // An open strip: made at its first read, so that the chooser's trial open
@@ -62,18 +112,16 @@ std::vector<std::string> Parts(const std::string& path) {
   return out;
 }
 
-// The scale the record's strips get: the one the importer chooses when it is
-// given none.
-int StripScale(const EcgRecord&, int) { return 60; }
-
-bool MakeStripBytes(const EcgRecord& record, const RecordTree& tree, const TreeNode& node, std::string& bytes,
-                    std::string& error) {
+bool MakeStripBytes(const EcgRecord& record, const RecordTree& tree, ScaleJobs& scales, const TreeNode& node,
+                    std::string& bytes, std::string& error) {
   const SignalFolder& folder = tree.signals[static_cast<std::size_t>(node.signal)];
+  const ScaleOutcome& scale = scales.signals[static_cast<std::size_t>(node.signal)].get();
+  if (!scale.ok) return error = scale.error, false;
   const long long first = StripStart(node.unit);
   PatientHeader header;
   if (!StripHeader(record.facts, HeaderChoices{}, static_cast<double>(first) / kStripRate, header, error)) return false;
   Strips strips;
-  if (!MakeStrips(record, folder.signal, first, 1, StripScale(record, folder.signal), nullptr, strips, error))
+  if (!MakeStrips(record, folder.signal, first, 1, scale.scale, nullptr, strips, error))
     return false;
   bytes = CardiogramBytes(header, strips.traces[0]);
   return true;
@@ -132,7 +180,10 @@ std::shared_ptr<const RecordFolders::Opened> RecordFolders::Record(const std::st
   opened->path = path;
   opened->stamp = entry.stamp;
   opened->ok = OpenRecord(path, opened->record, opened->error);
-  if (opened->ok) opened->tree = PlanRecordTree(opened->record);
+  if (opened->ok) {
+    opened->tree = PlanRecordTree(opened->record);
+    opened->scales = StartScales(path, opened->tree);
+  }
   if (recent_.size() >= kRecentRecords) recent_.erase(recent_.begin());
   recent_.push_back(opened);
   return opened;
@@ -200,7 +251,7 @@ int RecordFolders::Read(int handle, std::span<std::uint8_t> into, std::size_t& g
     std::string error;
     // A strip that cannot be made reads as an empty file: the load stops as
     // it does on a short cardiogram, and the reason is told here.
-    if (!MakeStripBytes(s.record->record, s.record->tree, s.node, s.bytes, error)) {
+    if (!MakeStripBytes(s.record->record, s.record->tree, *s.record->scales, s.node, s.bytes, error)) {
       s.bytes.clear();
       std::cerr << program_ << ": " << s.record->path << ": " << error << "\n";
     }

@@ -1,0 +1,411 @@
+// Records shown as folders of strips: the layout of a record's tree, every
+// beat of record 100 within the cursors' reach, bad records, and whole
+// analyses of a strip opened straight from a record, held against the strip
+// velmor-import writes.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "formats/record_registry.h"
+#include "host/common/posix_files.h"
+#include "host/records/record_folders.h"
+#include "host/records/record_tree.h"
+#include "import/strips.h"
+#include "platform/dos_names.h"
+#include "scenario/headless_run.h"
+#include "scenario/import_run.h"
+#include "scenario/snapshot_png.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+const fs::path kRecord100 = VELMOR_RECORD_100;
+
+EcgRecord Lengths(std::vector<double> seconds, double rate = 360) {
+  EcgRecord r;
+  for (std::size_t i = 0; i < seconds.size(); ++i)
+    r.signals.push_back({"ECG", rate, static_cast<long long>(seconds[i] * rate), "mV"});
+  return r;
+}
+
+struct Child {
+  std::string name;
+  bool dir;
+  TreeNode node;
+};
+std::vector<Child> Children(const RecordTree& tree, const TreeNode& node) {
+  std::vector<Child> out;
+  EachTreeChild(tree, node, [&](std::string name, bool dir, const TreeNode& n) { out.push_back({name, dir, n}); });
+  return out;
+}
+
+// Walks a signal's folders, checking each listing, and gives the strips in
+// the order the folders list them; with sampled, only the first and last
+// folder of each level are entered (a day holds a million strips).
+void Walk(const RecordTree& tree, const TreeNode& node, std::vector<long long>& strips, bool sampled = false) {
+  auto kids = Children(tree, node);
+  ASSERT_FALSE(kids.empty());
+  ASSERT_LE(kids.size(), 110u) << "more than the chooser shows in two pages";
+  std::set<std::string> names;
+  for (std::size_t i = 0; i < kids.size(); ++i) {
+    const Child& c = kids[i];
+    auto dos = ShortName(c.name);
+    ASSERT_TRUE(dos.has_value()) << c.name << " is no 8.3 name";
+    EXPECT_EQ(*dos, c.name) << "names are given as DOS shows them";
+    EXPECT_TRUE(names.insert(c.name).second) << c.name << " twice";
+    EXPECT_EQ(c.dir, !c.name.ends_with(".CAR")) << c.name;
+    // The tree finds each entry again by its name.
+    if (!c.dir) {
+      strips.push_back(c.node.unit);
+    } else if (!sampled || i == 0 || i + 1 == kids.size()) {
+      Walk(tree, c.node, strips, sampled);
+    }
+  }
+}
+}  // namespace
+
+TEST(RecordTree, EveryStripIsReachableThroughFoldersThatFitTheChooser) {
+  struct Case {
+    double seconds;
+    int topLevel;
+    const char* first;  // the signal folder's first entry
+    bool sampled;
+  } cases[] = {
+      {5, 0, "00M00S00.CAR", false},      // 75 strips or fewer: right in the folder
+      {100, 1, "00M00S", false},          // 10 s folders
+      {1805.56, 2, "00H00M", false},      // record 100's length: minute folders
+      {24 * 3600, 3, "00H", true},        // a day: hour folders
+      {40 * 24 * 3600, 4, "00D", true},   // 40 days: day folders
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    RecordTree tree = PlanRecordTree(Lengths({c.seconds}));
+    ASSERT_EQ(tree.signals.size(), 1u);
+    const SignalFolder& s = tree.signals[0];
+    EXPECT_EQ(s.hostName, "") << "a record of one signal shows its strips at once";
+    EXPECT_EQ(s.topLevel, c.topLevel);
+    EXPECT_EQ(s.strips, (OutputSamples(Lengths({c.seconds}).signals[0]) - kStripSamples) / kFolderStep + 1);
+    auto root = FindTreeNode(tree, {});
+    ASSERT_TRUE(root);
+    EXPECT_EQ(Children(tree, *root).front().name, c.first);
+    std::vector<long long> strips;
+    Walk(tree, *root, strips, c.sampled);
+    ASSERT_FALSE(strips.empty());
+    EXPECT_EQ(strips.front(), 0);
+    EXPECT_EQ(strips.back(), s.strips - 1);
+    for (std::size_t i = 1; i < strips.size(); ++i)
+      if (!c.sampled) {
+        ASSERT_EQ(strips[i], strips[i - 1] + 1) << "in start order, none left out";
+      }
+  }
+
+  // A strip's name says where it starts: 01:02:03.50 into the record.
+  RecordTree day = PlanRecordTree(Lengths({24 * 3600}));
+  auto strip = FindTreeNode(day, {"01H", "01H02M", "02M00S", "02M03S50.CAR"});
+  ASSERT_TRUE(strip);
+  EXPECT_TRUE(IsStrip(*strip));
+  EXPECT_NEAR(static_cast<double>(StripStart(strip->unit)) / kStripRate, 3723.50, 0.01);
+  EXPECT_FALSE(FindTreeNode(day, {"01H", "02H02M"})) << "a minute of another hour";
+  EXPECT_FALSE(FindTreeNode(day, {"24H"})) << "past the record's end";
+}
+
+TEST(RecordTree, SignalsGetFoldersAndUnusableOnesAreLeftOut) {
+  EcgRecord r = Lengths({60, 60, 60, 60, 60, 1});
+  r.signals[1].label = "ECG";       // the same label twice
+  r.signals[2].label = "Resp/Flow";  // a slash cannot be in a host name
+  r.signals[3].unit = "degC";        // not a voltage
+  r.signals[4].rate = 0;             // no rate
+  r.signals.push_back({"II", 1e9, 1000, "mV"});  // a rate no resampler takes
+  RecordTree tree = PlanRecordTree(r);
+  std::vector<std::string> names;
+  for (const auto& s : tree.signals) names.push_back(s.hostName);
+  EXPECT_EQ(names, (std::vector<std::string>{"ECG", "ECG_2", "Resp_Flow"}));
+  EXPECT_TRUE(PlanRecordTree(Lengths({1})).signals.empty()) << "shorter than one strip";
+}
+
+// Over record 100's annotated beats: a strip in the folders in which the
+// beat and the next one (when at most 1.5 s away) both lie where the
+// cursors reach, samples 5 to 279.
+TEST(RecordTree, EveryBeatOfRecord100IsWithinReachWithTheNextOne) {
+  EcgRecord r;
+  std::string error;
+  ASSERT_TRUE(OpenRecord(kRecord100.string(), r, error)) << error;
+  RecordTree tree = PlanRecordTree(r);
+  ASSERT_EQ(tree.signals.size(), 2u);
+  const long long strips = tree.signals[0].strips;
+  auto beats = importing::MitBeats(kRecord100.string() + ".atr");
+  static const std::set<int> kBeatCodes = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 25, 30, 31, 34, 35, 38};
+  std::vector<long long> at;  // each beat on the strips' grid
+  for (auto [sample, type] : beats)
+    if (kBeatCodes.count(type)) at.push_back(std::llround(static_cast<double>(sample) * kStripRate / 360.0));
+  ASSERT_GT(at.size(), 2200u);
+  long long reached = 0, halfReached = 0, counted = 0;
+  auto within = [&](long long a, long long b, long long step, long long count) {
+    // Strip k holds grid sample StripStart(k) + i - 1 as its sample i.
+    for (long long k = std::max(0LL, (b - 279 + 1) / step - 1); k < count && k * step <= a; ++k)
+      if (k * step + 4 <= a && b <= k * step + 278) return true;
+    return false;
+  };
+  const long long halfCount = (OutputSamples(r.signals[0]) - kStripSamples) / (kStripSamples / 2) + 1;
+  for (std::size_t i = 0; i < at.size(); ++i) {
+    // The last beat has no next; one more than 1.5 s before its next is
+    // asked to be reachable alone.
+    long long next = i + 1 < at.size() && at[i + 1] - at[i] <= std::llround(1.5 * kStripRate) ? at[i + 1] : at[i];
+    if (at[i] < 4 || next > OutputSamples(r.signals[0]) - 18) continue;  // the record's very edges
+    ++counted;
+    reached += within(at[i], next, kFolderStep, strips);
+    halfReached += within(at[i], next, kStripSamples / 2, halfCount);
+  }
+  EXPECT_EQ(reached, counted) << "every beat with its next";
+  EXPECT_GT(counted, 2200);
+  // Strips half a strip apart would leave beats out: the reason for the step.
+  EXPECT_LT(halfReached, counted);
+}
+
+namespace {
+struct Fixture {
+  fs::path root = scenario::TempDir("records");
+  ~Fixture() {
+    std::error_code ec;
+    fs::permissions(root, fs::perms::owner_all, ec);
+    fs::remove_all(root, ec);
+  }
+  void Write(const std::string& rel, const std::string& bytes) const {
+    fs::create_directories((root / rel).parent_path());
+    std::ofstream(root / rel, std::ios::binary) << bytes;
+  }
+};
+
+std::vector<std::pair<std::string, HostKind>> Listed(HostFileSystem& files, const fs::path& dir) {
+  std::vector<std::pair<std::string, HostKind>> out;
+  files.EachEntry(dir.string(), [&](HostEntry&& e) { out.emplace_back(e.name, e.kind); });
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// Every file below a directory with its bytes and modification time.
+std::map<std::string, std::pair<std::string, long long>> Snapshot(const fs::path& dir) {
+  std::map<std::string, std::pair<std::string, long long>> out;
+  for (const auto& e : fs::recursive_directory_iterator(dir, fs::directory_options::skip_permission_denied)) {
+    struct stat st {};
+    lstat(e.path().c_str(), &st);
+    std::error_code ec;
+    std::string bytes = e.is_regular_file(ec) ? scenario::ReadFile(e.path()) : "";
+    out[e.path().lexically_relative(dir).string()] = {bytes, static_cast<long long>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+  }
+  return out;
+}
+}  // namespace
+
+TEST(RecordFolders, BadRecordsListAsEmptyFoldersOrNotAtAllAndNothingIsWritten) {
+  Fixture f;
+  const std::string twoSeconds = importing::Format16(std::vector<int>(1000, 0));
+  f.Write("good.hea", "good 1 500 1000\ngood.dat 16 1000(0)/mV 16 0 0 0 0 II\n");
+  f.Write("good.dat", twoSeconds);
+  f.Write("refused.hea", "this is no header\n");
+  f.Write("short.hea", "short 1 500 2000\nshort.dat 16 1000 16 0 0 0 0 II\n");
+  f.Write("short.dat", twoSeconds);
+  f.Write("nodat.hea", "nodat 1 500 1000\nnodat.dat 16 1000 16 0 0 0 0 II\n");
+  f.Write("temp.hea", "temp 1 500 1000\ntemp.dat 16 1000(0)/degC 16 0 0 0 0 T\n");
+  f.Write("temp.dat", twoSeconds);
+  f.Write("norate.hea", "norate 1 0.001 1000\nnorate.dat 16 1000 16 0 0 0 0 II\n");
+  f.Write("norate.dat", twoSeconds);
+  f.Write("fake.edf", std::string(300, 'x'));
+  f.Write("real.hea/inside.CAR", "a directory that only looks like a record");
+  ASSERT_EQ(mkfifo((f.root / "fifo.hea").c_str(), 0644), 0);
+  ASSERT_EQ(symlink("loop.hea", (f.root / "loop.hea").c_str()), 0);
+  ASSERT_EQ(symlink("/dev/zero", (f.root / "zero.dat").c_str()), 0);
+  f.Write("zero.hea", "zero 1 500 1000\nzero.dat 16 1000 16 0 0 0 0 II\n");
+  for (int i = 0; i < 3000; ++i) f.Write("many/r" + std::to_string(i) + ".hea", "r 1 500\n");
+  const auto before = Snapshot(f.root);
+
+  PosixFiles posix;
+  RecordFolders files(posix, "test");
+  auto top = Listed(files, f.root);
+  std::map<std::string, HostKind> kinds(top.begin(), top.end());
+  for (const char* rec : {"good.hea", "refused.hea", "short.hea", "nodat.hea", "temp.hea", "norate.hea", "fake.edf",
+                          "zero.hea", "real.hea"})
+    EXPECT_EQ(kinds[rec], HostKind::Directory) << rec;
+  EXPECT_EQ(kinds["good.dat"], HostKind::Regular);
+  EXPECT_EQ(kinds["fifo.hea"], HostKind::Other) << "a FIFO is no record";
+  EXPECT_FALSE(kinds.count("loop.hea")) << "a link loop is not listed";
+
+  EXPECT_EQ(Listed(files, f.root / "good.hea").size(), 4u) << "2 s of one signal: strips right in the folder";
+  for (const char* broken : {"refused.hea", "short.hea", "nodat.hea", "temp.hea", "norate.hea", "fake.edf", "zero.hea"}) {
+    EXPECT_TRUE(Listed(files, f.root / broken).empty()) << broken;
+    auto st = files.Stat((f.root / broken).string());
+    ASSERT_TRUE(st);
+    EXPECT_EQ(st->kind, HostKind::Directory) << broken;
+  }
+  EXPECT_EQ(Listed(files, f.root / "real.hea").size(), 1u) << "a real directory is listed as it is";
+  EXPECT_EQ(Listed(files, f.root / "many").size(), 3000u);
+  EXPECT_TRUE(Listed(files, f.root / "many" / "r7.hea").empty());
+
+  // Nothing can be made, changed or removed inside a record or in its place.
+  const std::string strip = (f.root / "good.hea" / "00M00S00.CAR").string();
+  int h = -1;
+  EXPECT_EQ(files.Create((f.root / "good.hea" / "NEW.INF").string(), false, h), 5);
+  EXPECT_EQ(files.Create((f.root / "good.hea").string(), false, h), 5);
+  EXPECT_EQ(files.Remove(strip), 5);
+  EXPECT_EQ(files.Remove((f.root / "good.hea").string()), 5);
+  EXPECT_EQ(files.Rename(strip, (f.root / "x.CAR").string()), 5);
+  EXPECT_EQ(files.Rename((f.root / "good.dat").string(), (f.root / "good.hea").string()), 5);
+  ASSERT_EQ(files.Open(strip, true, h), 0) << "the trial open for writing passes";
+  std::size_t put = 1;
+  std::uint8_t byte = 0;
+  EXPECT_EQ(files.Write(h, {&byte, 1}, put), 5);
+  EXPECT_EQ(put, 0u);
+  EXPECT_EQ(files.Close(h), 0);
+  EXPECT_EQ(files.Open((f.root / "good.hea" / "99M00S00.CAR").string(), false, h), 2);
+  EXPECT_EQ(Snapshot(f.root), before);
+}
+
+TEST(RecordFolders, AStripWhoseBytesCannotBeReadReadsEmptyAndSaysWhy) {
+  Fixture f;
+  f.Write("r.hea", "r 1 500 1000\nr.dat 16 1000 16 0 0 0 0 II\n");
+  f.Write("r.dat", importing::Format16(std::vector<int>(1000, 0)));
+  PosixFiles posix;
+  RecordFolders files(posix, "test");
+  int h = -1;
+  ASSERT_EQ(files.Open((f.root / "r.hea" / "00M00S09.CAR").string(), false, h), 0);
+  // The signal file loses its samples after the record was opened.
+  fs::resize_file(f.root / "r.dat", 10);
+  std::vector<std::uint8_t> buf(1405);
+  std::size_t got = 1;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(files.Read(h, buf, got), 0);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(got, 0u) << "the loader stops as on a short file";
+  EXPECT_EQ(err.rfind("test: " + (f.root / "r.hea").string() + ": ", 0), 0u) << err;
+  files.Close(h);
+}
+
+namespace {
+std::string Spaces(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += "{Space}";
+  return s;
+}
+// The form as stored, then a whole measurement with snapshots of the three
+// analysis screens, the report written.
+const std::string kAnalysis = "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}" + Spaces(5) + "N" + Spaces(31) +
+                              "K" + Spaces(36) + "N" + Spaces(14) + "K" + Spaces(36) + "N" + Spaces(62) + "K" +
+                              Spaces(40) + "N" + Spaces(144) + "K{snap intervals}{Space}" +
+                              "{Space}N" + Spaces(11) + "K{Space}N" + Spaces(33) + "K{Space}N" + Spaces(39) +
+                              "K{Space}N" + Spaces(45) + "K{Space}N" + Spaces(78) +
+                              "K{snap amplitudes}{Space}{snap results}{Enter}{Esc}{Esc}";
+
+scenario::Run Analyse(const fs::path& drive, const fs::path& cwd, const fs::path& home, const std::string& choose) {
+  return scenario::RunHeadless({"--drive", "C=" + drive.string(), "--home", home.string(), "--cwd", cwd.string(),
+                                "--clock", "1998-03-05 09:58:00", "--cpu", "80486DX", "--mhz", "33", "--keys",
+                                "{Down}{Enter}" + choose + "{snap chosen}{Enter}" + kAnalysis},
+                               "record");
+}
+}  // namespace
+
+// Into <100.HEA>, its MLII folder, a minute and a ten-second folder, and a
+// strip 60.01 s into the record: the analysis screens are those of the same
+// strip written by velmor-import, and the record's files are untouched.
+TEST(RecordFoldersScenario, AStripOpenedFromRecord100AnalysesAsTheImportedOne) {
+  Fixture f;
+  fs::create_directories(f.root / "rec");
+  fs::create_directories(f.root / "home1");
+  fs::create_directories(f.root / "home2");
+  fs::create_directories(f.root / "imported");
+  for (const char* ext : {".hea", ".dat", ".atr"}) fs::copy_file(kRecord100.string() + ext, f.root / "rec" / ("100" + std::string(ext)));
+  // The record lies on a read-only medium, as far as its modes say.
+  for (const char* name : {"100.hea", "100.dat", "100.atr"}) fs::permissions(f.root / "rec" / name, fs::perms::owner_read | fs::perms::group_read);
+  fs::permissions(f.root / "rec", fs::perms::owner_read | fs::perms::owner_exec);
+  const auto before = Snapshot(f.root / "rec");
+
+  // [C:..] <..> <100.HEA>, then <MLII>, <00H01M>, <01M00S> and 01M00S01.CAR.
+  auto fromRecord = Analyse(f.root, f.root / "rec", f.root / "home1",
+                            "{Right}{Right}{Enter}{Right}{Right}{Enter}{Right}{Right}{Right}{Enter}"
+                            "{Right}{Right}{Enter}{Right}{Right}");
+  ASSERT_EQ(fromRecord.exitCode, 0) << fromRecord.err;
+  EXPECT_NE(fromRecord.Row("chosen", 5).find("01M00S01.CAR"), std::string::npos) << fromRecord.Row("chosen", 5);
+  EXPECT_EQ(Snapshot(f.root / "rec"), before) << "the record's files and listing are unchanged";
+
+  importing::Scratch s;
+  auto imported = importing::RunImport(s, {kRecord100.string(), "--signal", "MLII", "--start",
+                                           std::to_string(static_cast<double>(StripStart(647)) / kStripRate), "--out",
+                                           (f.root / "imported").string()});
+  ASSERT_EQ(imported.exitCode, 0) << imported.err;
+  auto fromFile = Analyse(f.root, f.root / "imported", f.root / "home2", "{Right}{Right}");
+  ASSERT_EQ(fromFile.exitCode, 0) << fromFile.err;
+
+  for (const char* screen : {"intervals", "amplitudes", "results"}) {
+    auto a = scenario::ReadPng(fromRecord.snaps / (std::string(screen) + ".png"));
+    auto b = scenario::ReadPng(fromFile.snaps / (std::string(screen) + ".png"));
+    ASSERT_GT(a.width, 0) << screen;
+    EXPECT_TRUE(a.index == b.index) << screen;
+  }
+  EXPECT_EQ(scenario::ReadFile(f.root / "home1" / "100.inf"), scenario::ReadFile(f.root / "home2" / "100.inf"));
+  EXPECT_FALSE(scenario::ReadFile(f.root / "home1" / "100.inf").empty());
+}
+
+// Strips a record's folders give are, byte for byte, what velmor-import
+// writes for the same signal and start, in each level of the tree.
+TEST(RecordFoldersScenario, StripsEqualTheImportersFileForTheSameStart) {
+  importing::Scratch s;
+  PosixFiles posix;
+  RecordFolders files(posix, "test");
+  const std::string record = kRecord100.string() + ".hea";
+  struct Case {
+    std::vector<std::string> path;
+    const char* signal;
+  } cases[] = {
+      {{"MLII", "00H00M", "00M00S", "00M00S00.CAR"}, "MLII"},
+      {{"V5", "00H29M", "29M50S", "29M59S99.CAR"}, "V5"},
+      {{"MLII", "00H12M", "12M30S", "12M34S56.CAR"}, "MLII"},
+  };
+  for (const Case& c : cases) {
+    std::string path = record;
+    for (const auto& p : c.path) path += "/" + p;
+    SCOPED_TRACE(path);
+    // The strip's start is found from its listing: the names carry it.
+    std::string dir = path.substr(0, path.rfind('/'));
+    long long strip = -1;
+    RecordTree tree;
+    EcgRecord r;
+    std::string error;
+    ASSERT_TRUE(OpenRecord(record, r, error));
+    tree = PlanRecordTree(r);
+    auto node = FindTreeNode(tree, c.path);
+    if (!node) {
+      // Not every hundredth starts a strip: take the listing's nearest.
+      std::vector<std::string> names;
+      files.EachEntry(dir, [&](HostEntry&& e) { names.push_back(e.name); });
+      ASSERT_FALSE(names.empty());
+      path = dir + "/" + names.back();
+      auto parts = c.path;
+      parts.back() = names.back();
+      node = FindTreeNode(tree, parts);
+    }
+    ASSERT_TRUE(node);
+    strip = node->unit;
+    int h = -1;
+    ASSERT_EQ(files.Open(path, false, h), 0);
+    std::vector<std::uint8_t> buf(2000);
+    std::size_t got = 0;
+    ASSERT_EQ(files.Read(h, buf, got), 0);
+    files.Close(h);
+    ASSERT_EQ(got, 1405u);
+    auto out = s / ("out" + std::to_string(strip));
+    fs::create_directories(out);
+    auto run = importing::RunImport(s, {kRecord100.string(), "--signal", c.signal, "--start",
+                                        std::to_string(static_cast<double>(StripStart(strip)) / kStripRate), "--out",
+                                        out.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_EQ(run.Names().size(), 1u);
+    EXPECT_EQ(std::string(buf.begin(), buf.begin() + 1405), scenario::ReadFile(out / run.Names()[0]));
+  }
+}
