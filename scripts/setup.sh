@@ -13,6 +13,10 @@ test_packages+=(emscripten chromium)
 # velmor-import: EDF through EDFlib, resampling through libsamplerate; the
 # results file tests read JSON with nlohmann-json.
 run_packages+=(libedf-dev libsamplerate0-dev)
+# HL7 aECG through libxml2; biosig-tools' save2gdf writes the GDF and aECG
+# files the import tests read.
+run_packages+=(libxml2-dev)
+test_packages+=(biosig-tools)
 test_packages+=(nlohmann-json3-dev)
 packages=("${run_packages[@]}")
 [ "${1:-test}" = run ] || packages+=("${test_packages[@]}")

@@ -11,7 +11,13 @@ bool OpenEdfRecord(const std::string& path, EcgRecord& record, std::string& erro
 // A plain text column: one value in millivolts a line; blank lines and lines
 // that begin with "#" are skipped.
 bool OpenTextColumn(const std::string& path, double rate, EcgRecord& record, std::string& error);
+// A GDF file, versions 1 and 2.
+bool OpenGdfRecord(const std::string& path, EcgRecord& record, std::string& error);
+// An HL7 aECG document (XML).
+bool OpenAecgRecord(const std::string& path, EcgRecord& record, std::string& error);
 // Whether path (or path + ".hea") is a WFDB header, and whether a file begins
 // as an EDF or BDF header does.
 bool LooksLikeWfdb(const std::string& path);
 bool LooksLikeEdf(const std::string& path);
+bool LooksLikeGdf(const std::string& path);
+bool LooksLikeAecg(const std::string& path);

@@ -10,6 +10,8 @@ namespace {
 constexpr RecordReader kReaders[] = {
     {"WFDB", "a WFDB record", LooksLikeWfdb, OpenWfdbRecord, ".hea"},
     {"EDF", "an EDF file", LooksLikeEdf, OpenEdfRecord, ".edf .bdf"},
+    {"GDF", "a GDF file", LooksLikeGdf, OpenGdfRecord, ".gdf"},
+    {"HL7 aECG", "an HL7 aECG document", LooksLikeAecg, OpenAecgRecord, ".xml"},
 };
 }  // namespace
 

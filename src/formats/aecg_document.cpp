@@ -1,0 +1,286 @@
+#include "formats/aecg_document.h"
+
+#include <libxml/xmlreader.h>
+
+#include <cctype>
+#include <charconv>
+#include <cstdint>
+#include <cmath>
+#include <memory>
+
+#include "formats/record_bytes.h"
+
+namespace {
+// 16 Mi samples (64 MB): 12 leads of 45 minutes at 500 per second.
+constexpr long long kMaxSamples = 1LL << 24;
+constexpr std::string_view kLeadPrefix = "MDC_ECG_LEAD_";
+
+struct Lead {
+  std::string code, originUnit, scaleUnit;
+  double origin = 0, scale = 0;
+  bool haveScale = false;
+  std::vector<float> digits;
+  bool haveDigits = false;
+};
+
+// What the walk through the document gathers.
+struct Walk {
+  std::vector<std::string> path;  // element names from the root
+  std::string firstError;
+  int series = 0, sequenceSets = 0;
+  bool inRhythm = false;          // within the first series' first sequence set
+  std::string timeCode, incrementUnit, headValue, startValue, birthValue;
+  double increment = 0;
+  std::vector<Lead> leads;
+  Lead current;
+  bool inSequence = false;
+  std::string name;
+  bool inName = false;
+  RecordFacts facts;
+  long long samples = 0;
+};
+
+std::string Attribute(xmlTextReaderPtr r, const char* name) {
+  xmlChar* v = xmlTextReaderGetAttribute(r, reinterpret_cast<const xmlChar*>(name));
+  if (!v) return {};
+  std::string s(reinterpret_cast<const char*>(v));
+  xmlFree(v);
+  return s;
+}
+
+bool Number(const std::string& s, double& out) {
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && p == s.data() + s.size() && std::isfinite(out);
+}
+
+// Millivolts in one unit of a voltage; 0 for anything else.
+double Millivolts(const std::string& unit) {
+  if (unit == "mV") return 1;
+  if (unit == "uV" || unit == "µV") return 1e-3;
+  if (unit == "V") return 1e3;
+  if (unit == "nV") return 1e-6;
+  return 0;
+}
+
+// "yyyymmddhhmmss[.fff]", perhaps with a time zone after it.
+bool Timestamp(const std::string& s, CivilTime& t, bool& hasTime) {
+  auto num = [&](std::size_t at, std::size_t n, int& out) {
+    if (s.size() < at + n) return false;
+    auto [p, ec] = std::from_chars(s.data() + at, s.data() + at + n, out);
+    return ec == std::errc() && p == s.data() + at + n;
+  };
+  if (!num(0, 4, t.year) || !num(4, 2, t.month) || !num(6, 2, t.day)) return false;
+  if (t.month < 1 || t.month > 12 || t.day < 1 || t.day > 31) return false;
+  hasTime = num(8, 2, t.hour) && num(10, 2, t.minute);
+  int sec = 0;
+  if (hasTime && num(12, 2, sec)) t.second = sec;
+  if (hasTime && s.size() > 15 && s[14] == '.') {
+    std::size_t end = s.find_first_not_of("0123456789", 15);
+    double frac = 0;
+    if (Number("0" + s.substr(14, end == std::string::npos ? std::string::npos : end - 14), frac)) t.second += frac;
+  }
+  if (hasTime && (t.hour > 23 || t.minute > 59 || t.second >= 61)) return false;
+  return true;
+}
+
+bool PathIs(const Walk& w, std::initializer_list<std::string_view> tail) {
+  if (w.path.size() < tail.size()) return false;
+  std::size_t i = w.path.size() - tail.size();
+  for (std::string_view t : tail)
+    if (w.path[i++] != t) return false;
+  return true;
+}
+
+bool ParseDigits(const char* text, Lead& lead, Walk& w, std::string& error) {
+  const char* p = text;
+  while (true) {
+    while (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t') ++p;
+    if (!*p) break;
+    const char* end = p;
+    while (*end && *end != ' ' && *end != '\n' && *end != '\r' && *end != '\t') ++end;
+    long long v = 0;
+    auto [q, ec] = std::from_chars(p, end, v);
+    if (ec != std::errc() || q != end)
+      return error = "lead " + lead.code + " holds \"" + std::string(p, std::min<std::size_t>(end - p, 20)) + "\" among its digits", false;
+    if (++w.samples > kMaxSamples)
+      return error = "more than " + std::to_string(kMaxSamples) + " samples: too large a document to import", false;
+    lead.digits.push_back(static_cast<float>(v));
+    p = end;
+  }
+  lead.haveDigits = true;
+  return true;
+}
+
+void OnError(void* arg, xmlErrorPtr e) {
+  auto* w = static_cast<Walk*>(arg);
+  if (!w->firstError.empty() || !e || e->level < XML_ERR_ERROR) return;
+  std::string m = e->message ? e->message : "malformed XML";
+  while (!m.empty() && (m.back() == '\n' || m.back() == ' ')) m.pop_back();
+  w->firstError = "not well-formed XML at line " + std::to_string(e->line) + ": " + m;
+}
+
+bool OnStart(xmlTextReaderPtr r, Walk& w, std::string& error) {
+  const std::string name = reinterpret_cast<const char*>(xmlTextReaderConstLocalName(r));
+  if (w.path.empty()) {
+    const xmlChar* ns = xmlTextReaderConstNamespaceUri(r);
+    if (name != "AnnotatedECG" || !ns || std::string_view(reinterpret_cast<const char*>(ns)) != "urn:hl7-org:v3")
+      return error = "XML, but not an HL7 aECG document (its root is <" + name + ">)", false;
+  }
+  w.path.push_back(name);
+  if (w.path.size() == 3 && PathIs(w, {"AnnotatedECG", "component", "series"})) ++w.series;
+  if (w.path.size() == 5 && w.series == 1 && PathIs(w, {"AnnotatedECG", "component", "series", "component", "sequenceSet"}))
+    w.inRhythm = ++w.sequenceSets == 1;
+  const bool rhythm = w.inRhythm && w.path.size() >= 7 && w.path[5] == "component" && w.path[6] == "sequence";
+  if (rhythm && w.path.size() == 7) {
+    w.current = Lead{};
+    w.inSequence = true;
+  } else if (rhythm && w.path.size() == 8 && name == "code") {
+    w.current.code = Attribute(r, "code");
+  } else if (rhythm && w.path.size() == 9 && w.path[7] == "value") {
+    std::string unit = Attribute(r, "unit");
+    double v = 0;
+    bool ok = Number(Attribute(r, "value"), v);
+    if (name == "head") w.headValue = Attribute(r, "value");
+    if (name == "increment" && ok) w.increment = v, w.incrementUnit = unit;
+    if (name == "origin" && ok) w.current.origin = v, w.current.originUnit = unit;
+    if (name == "scale" && ok) w.current.scale = v, w.current.scaleUnit = unit, w.current.haveScale = true;
+  } else if (PathIs(w, {"AnnotatedECG", "effectiveTime", "low"})) {
+    w.startValue = Attribute(r, "value");
+  } else if (PathIs(w, {"subject", "trialSubject", "id"})) {
+    std::string ext = Attribute(r, "extension");
+    if (!ext.empty()) w.facts.recordNumber = ext;
+  } else if (PathIs(w, {"trialSubject", "subjectDemographicPerson", "administrativeGenderCode"})) {
+    std::string code = Attribute(r, "code");
+    w.facts.sex = code == "M" || code == "F" ? code : "";
+  } else if (PathIs(w, {"trialSubject", "subjectDemographicPerson", "birthTime"})) {
+    w.birthValue = Attribute(r, "value");
+  } else if (PathIs(w, {"trialSubject", "subjectDemographicPerson", "name"})) {
+    w.inName = true;
+  }
+  return true;
+}
+
+bool OnEnd(Walk& w, std::string& error) {
+  if (w.inSequence && w.path.size() == 7) {
+    w.inSequence = false;
+    Lead& l = w.current;
+    if (l.code.rfind("TIME_", 0) == 0) {
+      w.timeCode = l.code;
+    } else if (l.haveDigits) {
+      if (!l.haveScale || l.scale == 0) return error = "lead " + l.code + " has no scale", false;
+      const double o = Millivolts(l.originUnit.empty() ? l.scaleUnit : l.originUnit), g = Millivolts(l.scaleUnit);
+      if (g == 0 || o == 0) return error = "lead " + l.code + " is in " + l.scaleUnit + ", not a voltage", false;
+      const double origin = l.origin * o, scale = l.scale * g;
+      if (!(std::fabs(scale) > 1e-12 && std::fabs(scale) < 1e6 && std::fabs(origin) < 1e9))
+        return error = "lead " + l.code + " has a scale or origin that cannot be represented", false;
+      for (float& d : l.digits) d = static_cast<float>(origin + scale * d);
+      w.leads.push_back(std::move(l));
+    }
+  }
+  if (w.inName && PathIs(w, {"subjectDemographicPerson", "name"})) w.inName = false;
+  if (w.path.size() == 5 && w.inRhythm) w.inRhythm = false;
+  w.path.pop_back();
+  return true;
+}
+
+bool OnText(xmlTextReaderPtr r, Walk& w, std::string& error) {
+  const char* text = reinterpret_cast<const char*>(xmlTextReaderConstValue(r));
+  if (!text) return true;
+  if (w.inSequence && w.path.size() == 9 && w.path[7] == "value" && w.path[8] == "digits")
+    return ParseDigits(text, w.current, w, error);
+  if (w.inName) {
+    std::string t = text;
+    while (!t.empty() && std::isspace(static_cast<unsigned char>(t.back()))) t.pop_back();
+    std::size_t i = 0;
+    while (i < t.size() && std::isspace(static_cast<unsigned char>(t[i]))) ++i;
+    if (i < t.size()) w.name += (w.name.empty() ? "" : " ") + t.substr(i);
+  }
+  return true;
+}
+
+std::string AgeAt(const CivilTime& birth, const CivilTime& at) {
+  int age = at.year - birth.year - (at.month < birth.month || (at.month == birth.month && at.day < birth.day));
+  return age >= 0 && age < 150 ? std::to_string(age) : std::string();
+}
+
+bool ReadDocument(xmlTextReaderPtr r, AecgDocument& out, std::string& error) {
+  if (!r) return error = "cannot be read", false;
+  std::unique_ptr<xmlTextReader, void (*)(xmlTextReaderPtr)> owner(r, xmlFreeTextReader);
+  struct Walk w;
+  // libxml2 would print its complaints on stderr; the first one becomes
+  // the cause instead.
+  xmlTextReaderSetStructuredErrorHandler(r, OnError, &w);
+  int ret;
+  while ((ret = xmlTextReaderRead(r)) == 1) {
+    bool ok = true;
+    switch (xmlTextReaderNodeType(r)) {
+      case XML_READER_TYPE_DOCUMENT_TYPE:
+        // No aECG carries one; refusing it keeps entity expansion out.
+        return error = "holds a document type declaration, which an aECG document never has", false;
+      case XML_READER_TYPE_ELEMENT:
+        ok = OnStart(r, w, error) && (!xmlTextReaderIsEmptyElement(r) || OnEnd(w, error));
+        break;
+      case XML_READER_TYPE_END_ELEMENT:
+        ok = !w.path.empty() && OnEnd(w, error);
+        break;
+      case XML_READER_TYPE_TEXT:
+      case XML_READER_TYPE_CDATA:
+        ok = OnText(r, w, error);
+        break;
+      default:
+        break;
+    }
+    if (!ok) return false;
+  }
+  if (ret < 0 || !w.firstError.empty()) return error = w.firstError.empty() ? "not well-formed XML" : w.firstError, false;
+  if (w.series == 0 || w.leads.empty()) return error = "an aECG document without a rhythm waveform", false;
+  double seconds = w.incrementUnit == "ms" ? w.increment / 1000 : w.incrementUnit == "s" || w.incrementUnit.empty() ? w.increment : 0;
+  if (!(seconds > 1e-6 && seconds <= 1)) return error = "its time sequence has no valid increment", false;
+  double rate = 1 / seconds;
+  // The increment is written with a few digits (0.00277778 s for 360 per
+  // second): a rate that close to a whole number is that number.
+  if (std::fabs(rate - std::round(rate)) < rate * 1e-5) rate = std::round(rate);
+
+  out = AecgDocument{};
+  for (Lead& l : w.leads) {
+    EcgSignal s;
+    s.label = l.code.rfind(kLeadPrefix, 0) == 0 ? l.code.substr(kLeadPrefix.size()) : l.code;
+    s.rate = rate;
+    s.length = static_cast<long long>(l.digits.size());
+    s.unit = "mV";
+    out.signals.push_back(s);
+    out.samples.push_back(std::move(l.digits));
+  }
+  out.facts = w.facts;
+  out.facts.name = w.name;
+  CivilTime start, birth;
+  bool hasTime = false, birthTime = false;
+  if (Timestamp(w.headValue, start, hasTime) || Timestamp(w.startValue, start, hasTime)) {
+    out.facts.start = start;
+    out.facts.startHasDate = true;
+    if (Timestamp(w.birthValue, birth, birthTime)) out.facts.age = AgeAt(birth, start);
+  }
+  return true;
+}
+
+constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT;
+}  // namespace
+
+bool LooksLikeAecgText(std::string_view head) {
+  if (head.substr(0, 3) == "\xEF\xBB\xBF") head.remove_prefix(3);
+  std::size_t i = head.find_first_not_of(" \t\r\n");
+  return i != std::string_view::npos && head[i] == '<' && head.find("AnnotatedECG") != std::string_view::npos;
+}
+
+bool ParseAecg(std::string_view xml, AecgDocument& out, std::string& error) {
+  if (xml.size() > static_cast<std::size_t>(INT32_MAX)) return error = "too large", false;
+  return ReadDocument(xmlReaderForMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr, kParseOptions), out, error);
+}
+
+bool ReadAecgFile(const std::string& path, AecgDocument& out, std::string& error) {
+  auto file = OpenForReading(path, error);
+  if (!file) return false;
+  if (!ReadDocument(xmlReaderForFd(file->fd, nullptr, nullptr, kParseOptions), out, error))
+    return error = path + ": " + error, false;
+  return true;
+}

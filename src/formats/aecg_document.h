@@ -1,0 +1,23 @@
+// HL7 aECG, the annotated ECG of regulatory submissions: an XML document
+// whose first rhythm series holds each lead as a list of digits with an
+// origin and a scale. Read with a streaming parser, so memory stays bounded
+// however large the document: libxml2's own limits on one text and on
+// nesting, and a cap on the samples kept.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "formats/ecg_record.h"
+
+struct AecgDocument {
+  std::vector<EcgSignal> signals;            // in mV
+  std::vector<std::vector<float>> samples;   // each lead's samples, in mV
+  RecordFacts facts;
+};
+
+// Whether the first bytes of a file are those of an aECG document.
+bool LooksLikeAecgText(std::string_view head);
+// Reads a document from memory or from a file; false with one line's cause.
+bool ParseAecg(std::string_view xml, AecgDocument& out, std::string& error);
+bool ReadAecgFile(const std::string& path, AecgDocument& out, std::string& error);
