@@ -5,6 +5,8 @@
 
 #include "records.h"
 
+struct Pc;
+
 class AnalysisSink {
  public:
   virtual ~AnalysisSink() = default;
@@ -16,4 +18,10 @@ class AnalysisSink {
     (void)displaced;
   }
   virtual void AnalysisDone(const Measurement& m, const ConfirmedHeader& header) = 0;
+  // Each time a report is written, after AnalysisDone: the report `name`
+  // lies whole in pc's current directory, and a host that keeps something
+  // beside it (the PDF report) does so now.
+  virtual void KeepBesideReport(Pc& pc, const std::string& name, const Measurement& m, const ConfirmedHeader& header) {
+    (void)pc, (void)name, (void)m, (void)header;
+  }
 };

@@ -101,6 +101,7 @@ void ShowResults(Pc& pc, const Measurement& m, const ConfirmedHeader& header) {
         // often its report is written.
         if (pc.analyses && !told) pc.analyses->AnalysisDone(m, header);
         told = true;
+        if (pc.analyses) pc.analyses->KeepBesideReport(pc, written, m, header);
         break;
       }
       case key::kF10:

@@ -105,12 +105,12 @@ TEST(AnalysisScenario, WholeAnalysisShowsTheValuesAndWritesTheReport) {
   EXPECT_TRUE(PngText(results, 365, 257, "12/345", kRed));
 
   // The record number's "/" became "_": the report lies in the program's
-  // own directory, and nothing else was left there.
+  // own directory with its PDF beside it, and nothing else was left there.
   EXPECT_EQ(scenario::ReadFile(drive / "12_345.inf"), ExpectedReport({"0.50", "0.00", "0.00", "0.00", "-1.67"}));
   std::vector<std::string> names;
   for (auto& e : std::filesystem::directory_iterator(drive)) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"12_345.inf", "TEST.CAR"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"12_345.inf", "12_345.pdf", "TEST.CAR"}));
   EXPECT_NE(r.Json("menu").find("\"mode\": \"text\""), std::string::npos);
   std::filesystem::remove_all(drive);
   std::filesystem::remove_all(r.snaps);

@@ -1,5 +1,5 @@
 // Several hosts' listeners on the one analysis hook the program gives: the
-// results file, notices on stderr, and whatever else a front-end keeps.
+// results file, notices on stderr, the PDF report, and whatever else a front-end keeps.
 #pragma once
 #include <string>
 #include <vector>
@@ -14,6 +14,9 @@ class AnalysisFanout : public AnalysisSink {
   }
   void AnalysisDone(const Measurement& m, const ConfirmedHeader& header) override {
     for (AnalysisSink* s : sinks_) s->AnalysisDone(m, header);
+  }
+  void KeepBesideReport(Pc& pc, const std::string& name, const Measurement& m, const ConfirmedHeader& header) override {
+    for (AnalysisSink* s : sinks_) s->KeepBesideReport(pc, name, m, header);
   }
 
  private:

@@ -30,13 +30,24 @@ Refusal TakeDirectory(std::string_view option, const std::string& value, std::st
 }
 
 // A device or a file, made at the first byte; its directory must be there.
+// A CUPS queue is looked for when something is printed, as a printer that is
+// off line is found so only then.
 Refusal TakePrinter(const std::string& value, HostOptions& options) {
+  if (value.starts_with("cups:")) {
+    options.printer = value;
+    return {};
+  }
   const auto slash = value.find_last_of('/');
   const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : value.substr(0, slash);
   if (value.empty() || value.back() == '/' || IsDirectory(value))
     return "--printer " + value + ": wants a file or a device, not a directory";
   if (!IsDirectory(dir)) return "--printer " + value + ": no such directory";
   options.printer = value;
+  return {};
+}
+Refusal TakePaper(const std::string& value, HostOptions& options) {
+  if (value != "a4" && value != "letter") return "--paper wants a4 or letter, not " + Quoted(value);
+  options.paper = value == "letter" ? Paper::Letter : Paper::A4;
   return {};
 }
 }  // namespace
@@ -57,6 +68,19 @@ void AddHostOptions(std::vector<CommandOption>& table, HostOptions& options) {
       {"--printer", value, [o](const std::string& v) { return TakePrinter(v, *o); },
        "  --printer FILE   where printer bytes go, a device or a file appended to\n"
        "                   (default: printer.prn in the program's own directory,\n"
-       "                   with a PNG of each printout beside it)\n"},
+       "                   with a PNG of each printout beside it); cups:QUEUE, or cups:\n"
+       "                   for the default queue, prints each printout as a CUPS job\n"},
+      {"--no-pdf", OptionTakes::kNothing, [o](const std::string&) { return o->pdf = false, Refusal(); },
+       "  --no-pdf         keep no PDF report beside each report file\n"},
+      {"--paper", value, [o](const std::string& v) { return TakePaper(v, *o); },
+       "  --paper SIZE     a4 (default) or letter: the PDF report's and CUPS jobs' paper\n"},
+      {"--print-reports", OptionTakes::kNothing, [o](const std::string&) { return o->printReports = true, Refusal(); },
+       "  --print-reports  also print each PDF report on the CUPS printer\n"},
   });
+}
+
+std::string HostOptionsFault(const HostOptions& options) {
+  if (options.printReports && !options.printer.starts_with("cups:"))
+    return "--print-reports needs a CUPS printer (--printer cups:QUEUE, or cups: for the default queue)";
+  return {};
 }

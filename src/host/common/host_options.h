@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/common/command_line.h"
+#include "host/common/pdf_report.h"
 
 struct DriveMount {
   char letter;      // 'A' to 'Z'
@@ -16,8 +17,14 @@ struct HostOptions {
   std::string home;     // the program's own directory; empty: the executable's
   std::string cwd;      // the first current directory; empty: the working directory
   std::string printer;  // the printer sink; empty: a spool file in the home directory
+  bool pdf = true;            // a PDF report beside every report file
+  Paper paper = Paper::A4;    // the PDF report's and the CUPS printouts' paper
+  bool printReports = false;  // each PDF report also goes to the CUPS queue
 };
 
 // Adds the shared host options to a program's table; they fill `options`,
 // which must outlive the reading of the command line.
 void AddHostOptions(std::vector<CommandOption>& table, HostOptions& options);
+// What is wrong with the options taken together (--print-reports without a
+// CUPS printer), or the empty text.
+std::string HostOptionsFault(const HostOptions& options);

@@ -22,7 +22,7 @@
 #include "host/common/analysis_fanout.h"
 #include "host/common/civil_time.h"
 #include "host/common/command_line.h"
-#include "host/common/file_printer.h"
+#include "host/common/host_outputs.h"
 #include "host/common/host_options.h"
 #include "host/common/posix_files.h"
 #include "host/common/processor_info.h"
@@ -255,6 +255,7 @@ int main(int argc, char** argv) {
   const CommandLineRead read = ReadCommandLine({argv + 1, argv + argc}, OptionTable(r), UnknownOption);
   if (read.answered) return 0;
   if (!read.refusal.empty()) return Fail(read.refusal);
+  if (Refusal fault = HostOptionsFault(r.host); !fault.empty()) return Fail(fault);
 
   HeadlessSetup& setup = r.setup;
   std::string error;
@@ -276,7 +277,7 @@ int main(int argc, char** argv) {
   HeadlessHost headless(std::move(setup));
   PosixFiles hostFiles;
   RecordFolders files(hostFiles, "velmor-headless");
-  std::unique_ptr<FilePrinter> sink = MakeHostPrinter(r.host);
+  std::unique_ptr<HostPrinter> sink = MakeOptionsPrinter(r.host);
   std::optional<FaultyPrinter> faulty;
   if (r.printerFault) faulty.emplace(*sink, *r.printerFault);
   ResultsFile results;
@@ -284,6 +285,9 @@ int main(int argc, char** argv) {
   AnalysisFanout analyses;
   analyses.Add(notice);
   if (!r.resultsPath.empty()) analyses.Add(results);
+  std::unique_ptr<PdfReportWriter> pdf = MakePdfReports(r.host);
+  if (pdf) analyses.Add(*pdf);
+  if (pdf && !r.resultsPath.empty()) pdf->onOutcome = [&results](const PdfOutcome& o) { results.NotePdf(o); };
   Pc pc({headless, &files, faulty ? static_cast<HostPrinter*>(&*faulty) : sink.get(), &analyses}, r.heap);
   if (std::string fault = MountHostDrives(pc, r.host); !fault.empty()) return Fail(fault);
   int code = RunWorkstation(pc);

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -14,7 +13,6 @@
 #include "strip_rows.h"
 
 namespace {
-constexpr double kPixelsPerSecond = 345.0;
 constexpr double kSamplesPerSecond = 172.5;
 constexpr const char* kIntervalNames[kDurations] = {"P-Q", "QRS", "Q-T", "R-R"};
 constexpr const char* kWaveNames[kAmplitudes] = {"P", "Q", "R", "S", "T"};
@@ -64,14 +62,6 @@ std::string Mark(const char* role, const CursorMark& k, const SampleTrace& trace
          ", \"clipped\": " + Bool(OnHeldRow(level)) + "}";
 }
 
-// Seconds as a duration's text shows them ("0.40"); 0 for a text that is no
-// number.
-double ShownSeconds(const std::string& text) {
-  double v = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  return ec == std::errc() && end == text.data() + text.size() ? v : 0;
-}
-
 std::string QtcJson(const std::optional<CorrectedQt>& qtc) {
   if (!qtc) return "null";
   return "{\"bazett\": " + Num(qtc->bazett, 1) + ", \"fridericia\": " + Num(qtc->fridericia, 1) +
@@ -83,20 +73,6 @@ std::string Marks(const MarkPair& p, const char* first, const char* second, cons
   return "[" + Mark(first, p.first, trace, scale) + ", " + Mark(second, p.second, trace, scale) + "]";
 }
 }  // namespace
-
-std::optional<CorrectedQt> CorrectQt(int qtPixels, int rrPixels) {
-  return CorrectQtSeconds(qtPixels / kPixelsPerSecond, rrPixels / kPixelsPerSecond);
-}
-
-std::optional<CorrectedQt> CorrectQtSeconds(double qt, double rr) {
-  if (!(qt > 0) || !(rr > 0)) return std::nullopt;
-  CorrectedQt c;
-  c.bazett = 1000 * qt / std::sqrt(rr);
-  c.fridericia = 1000 * qt / std::cbrt(rr);
-  c.framingham = 1000 * (qt + 0.154 * (1 - rr));
-  c.hodges = 1000 * qt + 1.75 * (60 / rr - 60);
-  return c;
-}
 
 void ResultsFile::AnalysisDone(const Measurement& m, const ConfirmedHeader& h) {
   const MeasuredValues& v = m.values;
@@ -124,20 +100,35 @@ void ResultsFile::AnalysisDone(const Measurement& m, const ConfirmedHeader& h) {
   // show the intervals rounded to 0.01 s, and a reader checking a threshold
   // by hand gets the figures from those texts, which can differ by several
   // milliseconds: both are given, each named.
-  const bool measured = m.DurationMarks[2].taken && m.DurationMarks[3].taken;
-  e += QtcJson(measured ? CorrectQt(v.DurationPixels[2], v.DurationPixels[3]) : std::nullopt);
+  const QtcFigures qtc = CorrectQtOf(m);
+  e += QtcJson(qtc.exact);
   e += ",\n      \"qtc_ms_from_texts\": ";
-  e += QtcJson(measured ? CorrectQtSeconds(ShownSeconds(v.DurationText[2]), ShownSeconds(v.DurationText[3]))
-                        : std::nullopt);
+  e += QtcJson(qtc.fromTexts);
   e += ",\n      \"qtc_basis\": {\"qtc_ms\": \"Q-T and R-R exact, from their pixel counts\", "
        "\"qtc_ms_from_texts\": \"Q-T and R-R as the screen and the report show them\"}";
   e += ",\n      \"report\": " + (report_.empty() ? std::string("null") : Str(report_)) + "\n";
-  entries_.push_back(e + "    }");
+  entries_.push_back(e);
+  pdf_.emplace_back();
+}
+
+void ResultsFile::NotePdf(const PdfOutcome& o) {
+  if (pdf_.empty()) return;
+  std::string pdf = "{\"file\": " + (o.file.empty() ? std::string("null") : Str(o.file));
+  if (!o.error.empty()) pdf += ", \"error\": " + Str(o.error);
+  if (o.printRequested) {
+    pdf += std::string(", \"printed\": ") + (o.printError.empty() ? "true" : "false");
+    if (!o.printError.empty()) pdf += ", \"print_error\": " + Str(o.printError);
+  }
+  pdf_.back() = pdf + "}";
 }
 
 std::string ResultsFile::Json() const {
   std::string out = "{\n  \"analyses\": [";
-  for (std::size_t i = 0; i < entries_.size(); ++i) out += (i ? ",\n" : "\n") + entries_[i];
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    out += (i ? ",\n" : "\n") + entries_[i];
+    if (!pdf_[i].empty()) out.insert(out.size() - 1, ",\n      \"pdf\": " + pdf_[i]);
+    out += "    }";
+  }
   return out + (entries_.empty() ? "]\n}\n" : "\n  ]\n}\n");
 }
 

@@ -6,26 +6,23 @@
 #include <vector>
 
 #include "analysis_sink.h"
-
-// The heart-rate corrected Q-T in milliseconds by four formulas, from Q-T
-// and R-R in pixels (345 a second); none when either is not positive.
-struct CorrectedQt {
-  double bazett = 0, fridericia = 0, framingham = 0, hodges = 0;
-};
-std::optional<CorrectedQt> CorrectQt(int qtPixels, int rrPixels);
-// The same from Q-T and R-R in seconds.
-std::optional<CorrectedQt> CorrectQtSeconds(double qtSeconds, double rrSeconds);
+#include "host/common/corrected_qt.h"
+#include "host/common/pdf_report_writer.h"
 
 class ResultsFile : public AnalysisSink {
  public:
   void ReportWritten(const std::string& name, const std::string&) override { report_ = name; }
   void AnalysisDone(const Measurement& m, const ConfirmedHeader& header) override;
+  // What became of the PDF report of the latest analysis, at its latest
+  // writing.
+  void NotePdf(const PdfOutcome& outcome);
   std::string Json() const;
   // Writes the document to path through a temporary file beside it, so the
   // file is whole or as it was. False with a reason.
   bool Write(const std::string& path, std::string& error) const;
 
  private:
-  std::vector<std::string> entries_;
+  std::vector<std::string> entries_;  // each up to its last field's line end
+  std::vector<std::string> pdf_;      // its "pdf" object, or empty
   std::string report_;  // the name the latest report was written under
 };

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "host/common/file_printer.h"
+#include "host/common/analysis_fanout.h"
+#include "host/common/host_outputs.h"
 #include "host/common/host_options.h"
 #include "host/common/posix_files.h"
 #include "host/common/report_notice.h"
@@ -50,6 +51,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "velmor: %s\n", read.refusal.c_str());
     return kBadOption;
   }
+  if (Refusal fault = HostOptionsFault(options); !fault.empty()) {
+    std::fprintf(stderr, "velmor: %s\n", fault.c_str());
+    return kBadOption;
+  }
 
   if (std::string notice = SettleUserFolder(options); !notice.empty())
     std::fprintf(stderr, "velmor: %s\n", notice.c_str());
@@ -58,9 +63,13 @@ int main(int argc, char** argv) {
   WindowHost host;
   PosixFiles hostFiles;
   RecordFolders files(hostFiles, "velmor");
-  std::unique_ptr<FilePrinter> printer = MakeHostPrinter(options);
+  std::unique_ptr<HostPrinter> printer = MakeOptionsPrinter(options);
   ReportNotice notice("velmor");
-  Pc pc({host, &files, printer.get(), &notice});
+  std::unique_ptr<PdfReportWriter> pdf = MakePdfReports(options);
+  AnalysisFanout analyses;
+  analyses.Add(notice);
+  if (pdf) analyses.Add(*pdf);
+  Pc pc({host, &files, printer.get(), &analyses});
   if (std::string fault = MountHostDrives(pc, options); !fault.empty()) {
     std::fprintf(stderr, "velmor: %s\n", fault.c_str());
     return kBadOption;
