@@ -18,6 +18,11 @@ run_packages+=(libedf-dev libsamplerate0-dev)
 run_packages+=(libxml2-dev)
 test_packages+=(biosig-tools)
 test_packages+=(nlohmann-json3-dev)
+# The PDF report through cairo with DejaVu Sans embedded; CUPS queues as
+# printers through libcups. The tests check the PDFs with poppler-utils and
+# print on a CUPS server of their own with a cups-pdf queue.
+run_packages+=(libcairo2-dev libcups2-dev fonts-dejavu-core)
+test_packages+=(poppler-utils cups printer-driver-cups-pdf)
 packages=("${run_packages[@]}")
 [ "${1:-test}" = run ] || packages+=("${test_packages[@]}")
 [ "${1:-test}" = web ] && packages=("${run_packages[@]}" emscripten)

@@ -1,7 +1,7 @@
 #include "host/common/corrected_qt.h"
 
-#include <charconv>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 constexpr double kPixelsPerSecond = 345.0;
@@ -22,9 +22,12 @@ std::optional<CorrectedQt> CorrectQtSeconds(double qt, double rr) {
 }
 
 double ShownSeconds(const std::string& text) {
-  double v = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  return ec == std::errc() && end == text.data() + text.size() ? v : 0;
+  // strtod rather than from_chars, which the page's C++ library lacks for
+  // floating point; the program never changes the C locale, so "." holds.
+  if (text.empty() || text.front() == ' ') return 0;
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  return end == text.c_str() + text.size() ? v : 0;
 }
 
 QtcFigures CorrectQtOf(const Measurement& m) {

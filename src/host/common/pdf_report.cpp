@@ -342,7 +342,7 @@ void DrawPage(const Page& p, const PdfReportFacts& f, PaperSize paper) {
 
   // The values beside their norms, as the results screen sets them.
   y = std::max(s.top + s.height, ly) + 10;
-  const std::array<double, 6> x = {kMargin, kMargin + 28, kMargin + 58, kMargin + 86, kMargin + 106, kMargin + 145};
+  const std::array<double, 6> x = {kMargin, kMargin + 28, kMargin + 56, kMargin + 86, kMargin + 110, kMargin + 145};
   p.Text(x[0], y, "Длительность", 9, true);
   p.Text(x[1], y, "Полученное", 9, true);
   p.Text(x[2], y, "Норма, с", 9, true);
@@ -374,9 +374,10 @@ void DrawPage(const Page& p, const PdfReportFacts& f, PaperSize paper) {
     const int rr = m.values.DurationPixels[3];
     p.Text(kMargin, y,
            "R-R этой полосы, измеренный курсором: " + std::to_string(rr) + " точек при 345 в секунду = " +
-               Fixed(rr / kColumnsPerSecond, 3) + " с (пульс " + Fixed(60 * kColumnsPerSecond / rr, 1) +
-               " уд/мин); Q-T = " + Fixed(m.values.DurationPixels[2] / kColumnsPerSecond, 3) + " с",
+               Fixed(rr / kColumnsPerSecond, 3) + " с (пульс " + Fixed(60 * kColumnsPerSecond / rr, 1) + " уд/мин);",
            9);
+    y += 5;
+    p.Text(kMargin, y, "Q-T = " + Fixed(m.values.DurationPixels[2] / kColumnsPerSecond, 3) + " с", 9);
     y += 6;
     p.Text(kMargin + 45, y, "точно, мс", 9, true);
     p.Text(kMargin + 75, y, "по текстам экрана, мс", 9, true);
