@@ -3,6 +3,10 @@
 // handed to the host. Each run starts on a fresh PC (no names known yet, as
 // at the first open of a run); a second open on the same PC is timed too.
 //   chooser_bench DIR [RUNS]
+// With --record, a record file instead: from its first listing, through the
+// first entry of each folder, to the bytes of its first strip, each run on
+// fresh record folders (the record opened anew).
+//   chooser_bench --record FILE [RUNS]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -55,12 +59,60 @@ double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
 }
+
+// Lists the record's folder and each first folder below it, then reads the
+// first strip: what a walk into a record down to its first strip costs.
+// The strip's size (0: none found).
+std::size_t FirstStrip(const std::string& record) {
+  PosixFiles hostFiles;
+  RecordFolders files(hostFiles, "chooser_bench");
+  std::string at = record;
+  for (;;) {
+    std::optional<HostEntry> first;
+    files.EachEntry(at, [&](HostEntry&& e) {
+      if (!first || e.name < first->name) first = std::move(e);
+    });
+    if (!first) return 0;
+    at += "/" + first->name;
+    if (first->kind != HostKind::Directory) break;
+  }
+  int handle = -1;
+  if (files.Open(at, false, handle) != 0) return 0;
+  std::vector<std::uint8_t> bytes(2048);
+  std::size_t got = 0;
+  files.Read(handle, bytes, got);
+  files.Close(handle);
+  return got;
+}
+
+int RecordBench(const std::string& record, int runs) {
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) {
+    auto start = Clock::now();
+    std::size_t got = FirstStrip(record);
+    times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    if (got != 1405) {
+      std::fprintf(stderr, "chooser_bench: %s: no whole first strip (%zu bytes)\n", record.c_str(), got);
+      return 1;
+    }
+  }
+  std::printf("%s: its folders listed and first strip read, %d runs: median %.2f ms (max %.2f)\n", record.c_str(),
+              runs, Median(times), *std::max_element(times.begin(), times.end()));
+  return 0;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: chooser_bench DIR [RUNS]\n");
+    std::fprintf(stderr, "usage: chooser_bench DIR [RUNS] | --record FILE [RUNS]\n");
     return 2;
+  }
+  if (std::string(argv[1]) == "--record") {
+    if (argc < 3) {
+      std::fprintf(stderr, "usage: chooser_bench --record FILE [RUNS]\n");
+      return 2;
+    }
+    return RecordBench(argv[2], argc > 3 ? std::max(1, std::atoi(argv[3])) : 20);
   }
   int runs = argc > 2 ? std::atoi(argv[2]) : 20;
   std::vector<double> first, again;

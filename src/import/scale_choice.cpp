@@ -42,6 +42,12 @@ ScaleChoice ChooseFromTally(const ScaleTally& tally) {
   return out;
 }
 
+int StripScale(std::span<const double> millivolts, double baseline) {
+  ScaleTally tally;
+  TallyStrip(tally, millivolts, baseline);
+  return ChooseFromTally(tally).scale;
+}
+
 bool ChooseScale(const EcgRecord& record, int signal, ScaleChoice& out, std::string& error,
                  const std::function<void(double)>& progress) {
   // The strips the whole record makes, cut from its start as --all cuts it,

@@ -30,6 +30,10 @@ void TallyStrip(ScaleTally& tally, std::span<const double> millivolts, double ba
 // smallest when none does, the largest when nothing was weighed.
 ScaleChoice ChooseFromTally(const ScaleTally& tally);
 
+// The largest step of the ladder at which kScaleFitShare of one strip's
+// samples fit: with a strip's 296 samples, every one of them.
+int StripScale(std::span<const double> millivolts, double baseline);
+
 // Weighs every sample of the strips the whole record makes (cut from its
 // start, resampled and with each strip's own baseline, exactly as they are
 // written) and picks the largest scale of the ladder at which at least

@@ -8,6 +8,7 @@
 #include <numeric>
 
 #include "formats/fail.h"
+#include "import/scale_choice.h"
 
 namespace {
 // The input step after which the output grid comes back to the same phase:
@@ -147,8 +148,9 @@ bool MakeStrips(const EcgRecord& record, int signal, long long first, long long 
   out.traces.resize(static_cast<std::size_t>(count));
   return ResampleStrips(record, signal, first, count, progress,
                         [&](long long k, std::span<const double> millivolts, double baseline, std::string&) {
+                          const int own = scale == kScaleOfEachStrip ? StripScale(millivolts, baseline) : scale;
                           long long clipped =
-                              StripTrace(millivolts, baseline, scale, out.traces[static_cast<std::size_t>(k)]);
+                              StripTrace(millivolts, baseline, own, out.traces[static_cast<std::size_t>(k)]);
                           out.clippedSamples += clipped;
                           out.clippedStrips += clipped > 0;
                           return true;

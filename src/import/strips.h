@@ -42,8 +42,13 @@ struct Strips {
   long long clippedStrips = 0;
 };
 
+// A scale for MakeStrips: each strip takes the largest step of the scale
+// ladder at which its own samples fit the trace panel.
+inline constexpr int kScaleOfEachStrip = 0;
+
 // Makes count strips of the signal, the first beginning at output sample
-// first; scale is in pixels per millivolt and is stored as sample 297. The
+// first; scale is in pixels per millivolt (or kScaleOfEachStrip) and is
+// stored as sample 297. The
 // progress callback hears the share done, 0 to 1. False with a reason when
 // the record cannot be read.
 bool MakeStrips(const EcgRecord& record, int signal, long long first, long long count, int scale,

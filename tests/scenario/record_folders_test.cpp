@@ -203,6 +203,23 @@ std::map<std::string, std::pair<std::string, long long>> Snapshot(const fs::path
   }
   return out;
 }
+// A strip's bytes as the folders give them; empty when it cannot be opened.
+std::string ReadStrip(HostFileSystem& files, const std::string& path) {
+  int h = -1;
+  if (files.Open(path, false, h) != 0) return {};
+  std::vector<std::uint8_t> buf(2000);
+  std::size_t got = 0;
+  files.Read(h, buf, got);
+  files.Close(h);
+  return std::string(buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(got));
+}
+
+// The scale a cardiogram file holds: its last sample record, a length byte
+// and the text.
+std::string ScaleOf(const std::string& car) {
+  if (car.size() != 1405) return "?";
+  return car.substr(1402, static_cast<unsigned char>(car[1401]));
+}
 }  // namespace
 
 TEST(RecordFolders, BadRecordsListAsEmptyFoldersOrNotAtAllAndNothingIsWritten) {
@@ -334,10 +351,14 @@ TEST(RecordFoldersScenario, AStripOpenedFromRecord100AnalysesAsTheImportedOne) {
   EXPECT_NE(fromRecord.Row("chosen", 5).find("01M00S01.CAR"), std::string::npos) << fromRecord.Row("chosen", 5);
   EXPECT_EQ(Snapshot(f.root / "rec"), before) << "the record's files and listing are unchanged";
 
+  PosixFiles posix;
+  RecordFolders files(posix, "test");
+  const std::string scale =
+      ScaleOf(ReadStrip(files, (f.root / "rec/100.hea/MLII/00H01M/01M00S/01M00S01.CAR").string()));
   importing::Scratch s;
   auto imported = importing::RunImport(s, {kRecord100.string(), "--signal", "MLII", "--start",
-                                           std::to_string(static_cast<double>(StripStart(647)) / kStripRate), "--out",
-                                           (f.root / "imported").string()});
+                                           std::to_string(static_cast<double>(StripStart(647)) / kStripRate),
+                                           "--scale", scale, "--out", (f.root / "imported").string()});
   ASSERT_EQ(imported.exitCode, 0) << imported.err;
   auto fromFile = Analyse(f.root, f.root / "imported", f.root / "home2", "{Right}{Right}");
   ASSERT_EQ(fromFile.exitCode, 0) << fromFile.err;
@@ -392,20 +413,50 @@ TEST(RecordFoldersScenario, StripsEqualTheImportersFileForTheSameStart) {
     }
     ASSERT_TRUE(node);
     strip = node->unit;
-    int h = -1;
-    ASSERT_EQ(files.Open(path, false, h), 0);
-    std::vector<std::uint8_t> buf(2000);
-    std::size_t got = 0;
-    ASSERT_EQ(files.Read(h, buf, got), 0);
-    files.Close(h);
-    ASSERT_EQ(got, 1405u);
+    const std::string bytes = ReadStrip(files, path);
+    ASSERT_EQ(bytes.size(), 1405u);
     auto out = s / ("out" + std::to_string(strip));
     fs::create_directories(out);
     auto run = importing::RunImport(s, {kRecord100.string(), "--signal", c.signal, "--start",
-                                        std::to_string(static_cast<double>(StripStart(strip)) / kStripRate), "--out",
-                                        out.string()});
+                                        std::to_string(static_cast<double>(StripStart(strip)) / kStripRate),
+                                        "--scale", ScaleOf(bytes), "--out", out.string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     ASSERT_EQ(run.Names().size(), 1u);
-    EXPECT_EQ(std::string(buf.begin(), buf.begin() + 1405), scenario::ReadFile(out / run.Names()[0]));
+    EXPECT_EQ(bytes, scenario::ReadFile(out / run.Names()[0]));
+  }
+}
+
+// Each strip takes the largest scale of the ladder at which none of its
+// samples is held on the panel's edge: a record whose beats grow from 1 mV
+// to 3.5 mV gives 60 px/mV at its start and 30 at its end, each the strip
+// velmor-import writes at that scale.
+TEST(RecordFoldersScenario, EachStripTakesTheLargestScaleThatKeepsItWhole) {
+  Fixture f;
+  std::vector<int> adc(5000, 0);  // 10 s at 500 per second, 1000 a millivolt
+  for (int beat = 250; beat < 5000; beat += 400)
+    for (int i = -10; i <= 10; ++i) adc[beat + i] = (beat < 2500 ? 1000 : 3500) * (10 - std::abs(i)) / 10;
+  f.Write("grow.hea", "grow 1 500 5000\ngrow.dat 16 1000/mV 16 0 0 0 0 II\n");
+  f.Write("grow.dat", importing::Format16(adc));
+  PosixFiles posix;
+  RecordFolders files(posix, "test");
+  importing::Scratch s;
+  struct Case {
+    const char* name;
+    long long strip;
+    const char* scale;
+  } cases[] = {{"00M00S00.CAR", 0, "60"}, {"00M08S25.CAR", 89, "30"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string bytes = ReadStrip(files, (f.root / "grow.hea" / "00M00S" / c.name).string());
+    EXPECT_EQ(ScaleOf(bytes), c.scale);
+    auto out = s / c.name;
+    fs::create_directories(out);
+    auto run = importing::RunImport(s, {(f.root / "grow.hea").string(), "--start",
+                                        std::to_string(static_cast<double>(StripStart(c.strip)) / kStripRate),
+                                        "--scale", c.scale, "--out", out.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err.find("clipped"), std::string::npos) << "not clipped: " << run.err;
+    ASSERT_EQ(run.Names().size(), 1u);
+    EXPECT_EQ(bytes, scenario::ReadFile(out / run.Names()[0]));
   }
 }

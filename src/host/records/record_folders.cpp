@@ -1,64 +1,15 @@
 #include "host/records/record_folders.h"
 
 #include <algorithm>
-#include <atomic>
-#include <future>
 #include <iostream>
 
 #include "formats/cardiogram_writer.h"
 #include "formats/record_registry.h"
 #include "host/records/record_tree.h"
 #include "import/header_texts.h"
-#include "import/scale_choice.h"
 #include "import/strips.h"
 
-namespace {
-struct ScaleOutcome {
-  bool ok = false;
-  int scale = 0;
-  std::string error;
-};
-struct Stopped {};
-
-// The scale each signal's strips get is the importer's choice, which weighs
-// the whole signal: worked out beside the chooser as soon as the record is
-// opened, each signal on a reader of its own, so that a strip rarely waits
-// for it. Stopped when the record is let go.
-struct ScaleJobs {
-  std::atomic<bool> stop{false};
-  std::vector<std::shared_future<ScaleOutcome>> signals;  // by folder
-  ~ScaleJobs() {
-    stop = true;
-    for (auto& f : signals) f.wait();
-  }
-};
-
-std::shared_ptr<ScaleJobs> StartScales(const std::string& path, const RecordTree& tree) {
-  auto jobs = std::make_shared<ScaleJobs>();
-  for (const SignalFolder& folder : tree.signals) {
-    jobs->signals.push_back(std::async(std::launch::async, [path, signal = folder.signal, raw = jobs.get()] {
-      ScaleOutcome out;
-      EcgRecord own;
-      if (!OpenRecord(path, own, out.error)) return out;
-      ScaleChoice choice;
-      try {
-        out.ok = ChooseScale(own, signal, choice, out.error, [raw](double) {
-          if (raw->stop) throw Stopped{};
-        });
-      } catch (const Stopped&) {
-        out.error = "given up";
-        return out;
-      }
-      out.scale = choice.scale;
-      return out;
-    }).share());
-  }
-  return jobs;
-}
-}  // namespace
-
-// A record as opened once: its signals and how they are read, its tree,
-// and the scales of its strips as they are worked out.
+// A record as opened once: its signals and how they are read, and its tree.
 struct RecordFolders::Opened {
   std::string path;
   std::uint64_t stamp = 0;
@@ -66,7 +17,6 @@ struct RecordFolders::Opened {
   std::string error;
   EcgRecord record;
   RecordTree tree;
-  std::shared_ptr<ScaleJobs> scales;
 };
 
 // An open strip: made at its first read, so that the chooser's trial open
@@ -112,17 +62,18 @@ std::vector<std::string> Parts(const std::string& path) {
   return out;
 }
 
-bool MakeStripBytes(const EcgRecord& record, const RecordTree& tree, ScaleJobs& scales, const TreeNode& node,
-                    std::string& bytes, std::string& error) {
+// A strip takes the scale that keeps every one of its samples on the trace
+// panel (the importer's ladder, weighed over the strip alone): weighing the
+// whole signal, as the importer does, would read all of a day-long record
+// before its first strip could show.
+bool MakeStripBytes(const EcgRecord& record, const RecordTree& tree, const TreeNode& node, std::string& bytes,
+                    std::string& error) {
   const SignalFolder& folder = tree.signals[static_cast<std::size_t>(node.signal)];
-  const ScaleOutcome& scale = scales.signals[static_cast<std::size_t>(node.signal)].get();
-  if (!scale.ok) return error = scale.error, false;
   const long long first = StripStart(node.unit);
   PatientHeader header;
   if (!StripHeader(record.facts, HeaderChoices{}, static_cast<double>(first) / kStripRate, header, error)) return false;
   Strips strips;
-  if (!MakeStrips(record, folder.signal, first, 1, scale.scale, nullptr, strips, error))
-    return false;
+  if (!MakeStrips(record, folder.signal, first, 1, kScaleOfEachStrip, nullptr, strips, error)) return false;
   bytes = CardiogramBytes(header, strips.traces[0]);
   return true;
 }
@@ -180,10 +131,7 @@ std::shared_ptr<const RecordFolders::Opened> RecordFolders::Record(const std::st
   opened->path = path;
   opened->stamp = entry.stamp;
   opened->ok = OpenRecord(path, opened->record, opened->error);
-  if (opened->ok) {
-    opened->tree = PlanRecordTree(opened->record);
-    opened->scales = StartScales(path, opened->tree);
-  }
+  if (opened->ok) opened->tree = PlanRecordTree(opened->record);
   if (recent_.size() >= kRecentRecords) recent_.erase(recent_.begin());
   recent_.push_back(opened);
   return opened;
@@ -251,7 +199,7 @@ int RecordFolders::Read(int handle, std::span<std::uint8_t> into, std::size_t& g
     std::string error;
     // A strip that cannot be made reads as an empty file: the load stops as
     // it does on a short cardiogram, and the reason is told here.
-    if (!MakeStripBytes(s.record->record, s.record->tree, *s.record->scales, s.node, s.bytes, error)) {
+    if (!MakeStripBytes(s.record->record, s.record->tree, s.node, s.bytes, error)) {
       s.bytes.clear();
       std::cerr << program_ << ": " << s.record->path << ": " << error << "\n";
     }
