@@ -23,6 +23,9 @@ test_packages+=(nlohmann-json3-dev)
 # print on a CUPS server of their own with a cups-pdf queue.
 run_packages+=(libcairo2-dev libcups2-dev fonts-dejavu-core)
 test_packages+=(poppler-utils cups printer-driver-cups-pdf)
+# DICOM waveforms through DCMTK; its tools (dump2dcm) write the tests' files.
+run_packages+=(libdcmtk-dev)
+test_packages+=(dcmtk)
 packages=("${run_packages[@]}")
 [ "${1:-test}" = run ] || packages+=("${test_packages[@]}")
 [ "${1:-test}" = web ] && packages=("${run_packages[@]}" emscripten)

@@ -10,13 +10,13 @@ std::string Upper(std::string_view s) {
   return out;
 }
 
-// "ECG II", "EKG-II", "ii" and "II" all name lead II: the prefix and the
+// "ECG II", "EKG-II", "Lead II", "ii" and "II" all name lead II: the prefix and the
 // separators are dropped before lead names are compared.
 std::string LeadName(std::string_view label) {
   std::string u;
   for (char c : Upper(label))
     if (c != ' ' && c != '-' && c != '_' && c != '.') u += c;
-  for (std::string_view prefix : {"ECG", "EKG"})
+  for (std::string_view prefix : {"ECG", "EKG", "LEAD"})
     if (u.size() > prefix.size() && u.compare(0, prefix.size(), prefix) == 0) return u.substr(prefix.size());
   return u;
 }
@@ -46,4 +46,11 @@ double MillivoltsPer(std::string_view unit) {
   if (unit == "nV") return 1e-6;
   if (unit == "V") return 1e3;
   return 0;
+}
+
+std::string AgeInYears(const CivilTime& birth, const CivilTime& at) {
+  if (birth.year <= 0 || at.year <= 0) return {};
+  int age = at.year - birth.year;
+  if (at.month < birth.month || (at.month == birth.month && at.day < birth.day)) --age;
+  return age >= 0 && age < 150 ? std::to_string(age) : std::string();
 }

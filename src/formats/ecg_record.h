@@ -40,6 +40,8 @@ struct EcgRecord {
   SignalReader read;
 };
 
+// Whole years from a birth date to a day; empty when that is no age.
+std::string AgeInYears(const CivilTime& birth, const CivilTime& at);
 // The signal chosen by name or by number from 1; with an empty choice the
 // first lead it recognises: II, then MLII, then the first signal. -1 when
 // nothing matches.

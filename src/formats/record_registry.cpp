@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "formats/dicom_record.h"
 #include "formats/record_files.h"
 
 namespace {
@@ -12,6 +13,7 @@ constexpr RecordReader kReaders[] = {
     {"EDF", "an EDF file", LooksLikeEdf, OpenEdfRecord, ".edf .bdf"},
     {"GDF", "a GDF file", LooksLikeGdf, OpenGdfRecord, ".gdf"},
     {"HL7 aECG", "an HL7 aECG document", LooksLikeAecg, OpenAecgRecord, ".xml"},
+    {"DICOM", "a DICOM file", LooksLikeDicom, OpenDicomRecord, ".dcm"},
 };
 }  // namespace
 
