@@ -7,7 +7,6 @@
 #include <dcmtk/config/osconfig.h>  // must come first
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
-#include <dcmtk/dcmdata/dcistrmb.h>
 #include <dcmtk/dcmdata/dcmetinf.h>
 #include <dcmtk/dcmdata/dcsequen.h>
 #include <dcmtk/dcmdata/dcuid.h>
@@ -350,22 +349,10 @@ bool LooksLikeDicom(const std::string& path) {
 bool OpenDicomRecord(const std::string& path, EcgRecord& record, std::string& error) {
   Quiet();
   DcmFileFormat file;
+  // Read from the file, the parser checks every length against the bytes
+  // left, so a hostile length is refused before anything is allocated for it.
   OFCondition c = file.loadFile(path.c_str());
   if (c.bad()) return error = path + ": not a readable DICOM file (" + c.text() + ")", false;
   if (!FromFileFormat(file, Stem(path), record, error)) return error = path + ": " + error, false;
   return true;
-}
-
-bool DicomRecordFromBytes(std::span<const std::uint8_t> bytes, const std::string& name, EcgRecord& record,
-                          std::string& error) {
-  Quiet();
-  DcmInputBufferStream stream;
-  stream.setBuffer(bytes.data(), static_cast<offile_off_t>(bytes.size()));
-  stream.setEos();
-  DcmFileFormat file;
-  file.transferInit();
-  OFCondition c = file.read(stream);
-  file.transferEnd();
-  if (c.bad()) return error = "not a readable DICOM file (" + std::string(c.text()) + ")", false;
-  return FromFileFormat(file, name, record, error);
 }

@@ -1,16 +1,11 @@
 // DICOM waveform ECGs (the 12-lead, general and ambulatory ECG storage
 // classes) read through DCMTK.
 #pragma once
-#include <cstdint>
-#include <span>
 #include <string>
 
 #include "formats/ecg_record.h"
 
 // A DICOM file: with its 128-byte preamble and "DICM", or a bare data set.
 bool OpenDicomRecord(const std::string& path, EcgRecord& record, std::string& error);
-// The same from the bytes of a file held in memory; name is the record's.
-bool DicomRecordFromBytes(std::span<const std::uint8_t> bytes, const std::string& name, EcgRecord& record,
-                          std::string& error);
 // Whether a file begins as a DICOM file does ("DICM" after the preamble).
 bool LooksLikeDicom(const std::string& path);

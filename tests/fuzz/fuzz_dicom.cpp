@@ -1,17 +1,41 @@
 // libFuzzer target: the DICOM waveform reader, from a file's bytes through
-// DCMTK's parser to every signal's samples, read in a few stretches.
+// DCMTK's parser to every signal's samples, read in a few stretches. The
+// bytes go through a file, as the importer reads them.
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "formats/dicom_record.h"
 
+namespace {
+// One file for the whole run, removed when it ends.
+struct ScratchFile {
+  std::string path;
+  ScratchFile() {
+    char name[] = "/tmp/fuzz_dicom_XXXXXX";
+    int fd = mkstemp(name);
+    if (fd < 0) std::abort();
+    close(fd);
+    path = name;
+  }
+  ~ScratchFile() { unlink(path.c_str()); }
+};
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const ScratchFile scratch;
+  const std::string& path = scratch.path;
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f || std::fwrite(data, 1, size, f) != size || std::fclose(f) != 0) std::abort();
+  LooksLikeDicom(path);
   EcgRecord record;
   std::string error;
-  if (!DicomRecordFromBytes(std::span<const std::uint8_t>(data, size), "fuzz", record, error)) {
+  if (!OpenDicomRecord(path, record, error)) {
     if (error.empty()) std::abort();
     return 0;
   }

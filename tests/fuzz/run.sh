@@ -4,12 +4,13 @@
 # working corpus in build-fuzz/ seeded from tests/fuzz/corpus/.
 #   tests/fuzz/run.sh [SECONDS] [TARGET...]
 # Targets: loader (cardiogram loader, sample texts), key_script (the headless
-# key script), dos_names (8.3 names, aliases, masks). A finding stops the run
+# key script), dos_names (8.3 names, aliases, masks), dicom (DICOM waveform
+# ECGs through DCMTK). A finding stops the run
 # with a failure and leaves its input in build-fuzz/ (crash-*, leak-*, ...).
 set -eu
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
-targets=${*:-loader key_script dos_names}
+targets=${*:-loader key_script dos_names dicom}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build="$root/build-fuzz"
 # std::source_location needs clang 15 or later; Debian 12's clang++ is 14.
