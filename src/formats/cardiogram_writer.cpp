@@ -19,7 +19,7 @@ void AppendRecord(std::string& out, std::string_view text, std::size_t size) {
   out.append(size - 1 - n, '\0');
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
+bool WriteAll(int fd, std::string_view bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
@@ -66,6 +66,18 @@ std::string CardiogramBytes(const PatientHeader& h, const SampleTrace& trace) {
   return out;
 }
 
+int WriteNewFileAt(int dir, const std::string& name, std::string_view bytes) {
+  // O_EXCL refuses a name that exists, even one made a moment ago.
+  int fd = openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  bool ok = WriteAll(fd, bytes);
+  int err = errno;
+  if (close(fd) != 0 && ok) ok = false, err = errno;
+  if (ok) return 0;
+  unlinkat(dir, name.c_str(), 0);
+  return err ? err : EIO;
+}
+
 bool WriteCardiogram(const std::string& path, const PatientHeader& header, const SampleTrace& trace,
                      bool replace, std::string& error) {
   std::string bytes = CardiogramBytes(header, trace);
@@ -74,14 +86,8 @@ bool WriteCardiogram(const std::string& path, const PatientHeader& header, const
     return false;
   };
   if (!replace) {
-    // O_EXCL refuses a name that exists, even one made a moment ago.
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return fail(errno);
-    bool ok = WriteAll(fd, bytes);
-    int err = errno;
-    if (close(fd) != 0 && ok) ok = false, err = errno;
-    if (!ok) unlink(path.c_str());
-    return ok || fail(err);
+    int err = WriteNewFileAt(AT_FDCWD, path, bytes);
+    return err == 0 || fail(err);
   }
   // A replacement is made whole under a temporary name beside its place and
   // renamed over the old file, so a reader never sees half of one.

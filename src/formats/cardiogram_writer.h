@@ -19,6 +19,10 @@ PatientHeader MakePatientHeader(std::string_view date, std::string_view time, st
 // 999) is out of the format, and the writer refuses it: see FitsSampleRecord.
 std::string CardiogramBytes(const PatientHeader& header, const SampleTrace& trace);
 bool FitsSampleRecord(int value);
+// Writes bytes as a new file of that name in the open directory dir
+// (AT_FDCWD: the current one), never over one that exists; a file that
+// could not be written whole is removed. 0, or the error number.
+int WriteNewFileAt(int dir, const std::string& name, std::string_view bytes);
 // Writes the file at path. Without replace an existing file is left alone and
 // the write fails; with it the file is replaced in one step, so a reader never
 // sees half a file. False with a reason on failure; nothing is left behind.

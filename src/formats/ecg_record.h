@@ -42,6 +42,13 @@ struct EcgRecord {
 
 // Whole years from a birth date to a day; empty when that is no age.
 std::string AgeInYears(const CivilTime& birth, const CivilTime& at);
+
+// The largest voltage a sample may stand for. An ECG lead reads a few
+// millivolts; a value beyond a kilovolt says the record's calibration (a
+// gain, a physical range, a sensitivity) is wrong, and it could not be
+// drawn, whatever the scale.
+inline constexpr double kMaxMillivolts = 1e6;
+
 // The signal chosen by name or by number from 1; with an empty choice the
 // first lead it recognises: II, then MLII, then the first signal. -1 when
 // nothing matches.

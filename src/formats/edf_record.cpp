@@ -3,6 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -39,6 +42,12 @@ std::string AgeAt(const edf_hdr_struct& h) {
       (h.startdate_month == h.birthdate_month && h.startdate_day < h.birthdate_day))
     --age;
   return age >= 0 && age < 150 ? std::to_string(age) : std::string();
+}
+
+std::string PhysicalRange(const edf_param_struct& p) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "%g to %g %s", p.phys_min, p.phys_max, Trimmed(p.physdimension).c_str());
+  return buf;
 }
 
 std::string FileStem(const std::string& path) {
@@ -80,6 +89,12 @@ bool OpenEdfRecord(const std::string& path, EcgRecord& record, std::string& erro
     s.rate = p.smp_in_datarecord / recordSeconds;
     s.length = p.smp_in_file;
     s.unit = Trimmed(p.physdimension);
+    // The physical range bounds every sample the file can hold: one wider
+    // than any voltage is a calibration no trace can show.
+    const double most = std::max(std::fabs(p.phys_max), std::fabs(p.phys_min)) * MillivoltsPer(s.unit);
+    if (MillivoltsPer(s.unit) != 0 && (!std::isfinite(most) || most > kMaxMillivolts))
+      return Fail(error, path + ": signal " + std::to_string(i + 1) + " (" + s.label + "): a physical range of " +
+                             PhysicalRange(p) + " cannot be right");
     record.signals.push_back(s);
   }
 

@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
+#include <cstdio>
+
 #include "formats/dicom_record.h"
 #include "formats/record_files.h"
 
@@ -15,6 +18,27 @@ constexpr RecordReader kReaders[] = {
     {"HL7 aECG", "an HL7 aECG document", LooksLikeAecg, OpenAecgRecord, ".xml"},
     {"DICOM", "a DICOM file", LooksLikeDicom, OpenDicomRecord, ".dcm"},
 };
+
+// Every reader's samples pass one check: a value that is not a number or
+// stands for more than kMaxMillivolts is refused, naming the signal and the
+// sample, rather than drawn as a trace held on the panel's edge.
+SignalReader CheckedReader(SignalReader read, const std::vector<EcgSignal>& signals) {
+  std::vector<std::string> labels;
+  for (const EcgSignal& s : signals) labels.push_back(s.label);
+  return [read = std::move(read), labels](int signal, long long first, std::span<double> out, std::string& error) {
+    if (!read(signal, first, out, error)) return false;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      if (std::isfinite(out[i]) && std::fabs(out[i]) <= kMaxMillivolts) continue;
+      char value[32];
+      std::snprintf(value, sizeof value, "%g", out[i]);
+      error = "signal " + std::to_string(signal + 1) + " (" + labels[static_cast<std::size_t>(signal)] + "): sample " +
+              std::to_string(first + static_cast<long long>(i) + 1) + " stands for " + value +
+              " mV; the record's calibration (gain or physical range) cannot be right";
+      return false;
+    }
+    return true;
+  };
+}
 }  // namespace
 
 std::span<const RecordReader> RecordReaders() { return kReaders; }
@@ -26,7 +50,11 @@ const RecordReader* FindRecordReader(const std::string& path) {
 }
 
 bool OpenRecord(const std::string& path, EcgRecord& record, std::string& error) {
-  if (const RecordReader* r = FindRecordReader(path)) return r->open(path, record, error);
+  if (const RecordReader* r = FindRecordReader(path)) {
+    if (!r->open(path, record, error)) return false;
+    record.read = CheckedReader(std::move(record.read), record.signals);
+    return true;
+  }
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) return error = path + ": no such file or WFDB record", false;
   std::string known;

@@ -25,7 +25,7 @@ bool OpenTextColumn(const std::string& path, double rate, EcgRecord& record, std
     errno = 0;
     double v = std::strtod(start, &end);
     while (*end == ' ' || *end == '\t') ++end;
-    if (end == start || *end != '\0' || errno == ERANGE || !std::isfinite(v) || std::fabs(v) > 1e6)
+    if (end == start || *end != '\0' || errno == ERANGE || !std::isfinite(v) || std::fabs(v) > kMaxMillivolts)
       return Fail(error, path + ": line " + std::to_string(lineNo) + " is not a number");
     values->push_back(static_cast<float>(v));
   }

@@ -5,6 +5,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -17,6 +19,7 @@
 #include "formats/record_registry.h"
 #include "import/header_texts.h"
 #include "import/scale_choice.h"
+#include "import/strip_batch.h"
 #include "import/strip_names.h"
 #include "import/strips.h"
 #include "shell/program_texts.h"
@@ -61,6 +64,21 @@ malformed record, a start past its end), with one line on standard error and
 no file written; 1 when a file cannot be written. See velmor-import(1) and
 the README.
 )";
+
+// The signal that asks the run to stop, 0 while none has come. A handler
+// may only set a flag; the strip batch looks at it between its steps and
+// undoes what it did before the run ends by that signal.
+volatile std::sig_atomic_t gInterrupted = 0;
+
+void OnSignal(int sig) { gInterrupted = sig; }
+
+void CatchSignals() {
+  struct sigaction sa {};
+  sa.sa_handler = OnSignal;
+  sa.sa_flags = SA_RESTART;
+  sigemptyset(&sa.sa_mask);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
+}
 
 int Fail(const std::string& message) {
   std::cerr << "velmor-import: " << message << "\n";
@@ -322,13 +340,12 @@ int main(int argc, char** argv) {
     return Fail("the record holds " + std::to_string(room) + " whole strip" + (room == 1 ? "" : "s") + " from " +
                 Duration(o.start) + ", not " + std::to_string(count));
 
-  // Every header is made before anything is written, so a text the file
-  // cannot hold stops the run with no file left behind.
-  std::vector<PatientHeader> headers(static_cast<std::size_t>(count));
-  for (long long k = 0; k < count; ++k) {
+  // The texts every strip shares are checked before anything is written, so
+  // a text the file cannot hold stops the run with no file left behind.
+  {
+    PatientHeader header;
     std::string error;
-    double seconds = static_cast<double>(first + k * step) / kStripRate;
-    if (!StripHeader(record.facts, o.header, seconds, headers[static_cast<std::size_t>(k)], error)) return Fail(error);
+    if (!StripHeader(record.facts, o.header, static_cast<double>(first) / kStripRate, header, error)) return Fail(error);
   }
 
   // Without --scale the record chooses its own; said once the strips stand.
@@ -345,56 +362,71 @@ int main(int argc, char** argv) {
                 SharePercent(choice.fitShare) + " of its samples stay within the trace panel\n";
   }
 
+  // Names are found, and the ones to replace checked, before anything is
+  // written; the strips are then made and written one after another.
+  const DirectoryNames taken = NamesInDirectory(o.out);
+  StripNames names(record.name, count, taken, o.force);
+  if (!names.Enough()) return Fail("no 8.3 names are left for so many strips in " + o.out);
+  StripBatch batch(o.out, taken, o.force, ParseInjectedFault(std::getenv("VELMOR_IMPORT_FAULT")), gInterrupted);
+  std::string error;
+  if (!batch.CheckTargets(names, count, error) || !batch.Begin(error)) {
+    std::cerr << "velmor-import: " << error << "\n";
+    return kWriteFailed;
+  }
+  CatchSignals();
+
   Progress progress;
   const bool showProgress = isatty(STDERR_FILENO) && count > 20;
-  Strips strips;
-  std::string error;
+  long long clippedSamples = 0, clippedStrips = 0;
+  names.Restart();
+  // Strip k, made: its header, its trace, and its file in the run's batch.
+  auto add = [&](long long k, std::span<const double> millivolts, double baseline, std::string& err) {
+    PatientHeader header;
+    if (!StripHeader(record.facts, o.header, static_cast<double>(first + k * step) / kStripRate, header, err))
+      return false;
+    SampleTrace trace;
+    const long long clipped = StripTrace(millivolts, baseline, scale, trace);
+    clippedSamples += clipped;
+    clippedStrips += clipped > 0;
+    return batch.Add(names.Next(), CardiogramBytes(header, trace), err);
+  };
   bool made;
   if (step == kStripSamples) {
-    made = MakeStrips(record, signal, first, count, scale,
-                      showProgress ? std::function<void(double)>(std::ref(progress)) : nullptr, strips, error);
+    made = ResampleStrips(record, signal, first, count,
+                          showProgress ? std::function<void(double)>(std::ref(progress)) : nullptr, add, error);
   } else {
     // Strips that overlap are made one by one, each from its own start, as
     // the workstation's record folders make them.
     made = true;
     for (long long k = 0; k < count && made; ++k) {
-      Strips one;
-      made = MakeStrips(record, signal, first + k * step, 1, scale, nullptr, one, error);
-      if (!made) break;
-      strips.traces.push_back(one.traces[0]);
-      strips.clippedSamples += one.clippedSamples;
-      strips.clippedStrips += one.clippedStrips;
+      made = ResampleStrips(
+          record, signal, first + k * step, 1, nullptr,
+          [&](long long, std::span<const double> mv, double baseline, std::string& err) { return add(k, mv, baseline, err); },
+          error);
       if (showProgress) progress(static_cast<double>(k + 1) / static_cast<double>(count));
     }
   }
   progress.Clear();
-  if (!made) return Fail(o.input + ": " + error);
-
-  const auto taken = NamesInDirectory(o.out);
-  std::vector<std::string> names = StripNames(record.name, count, taken, o.force);
-  if (static_cast<long long>(names.size()) < count) return Fail("no 8.3 names are left for so many strips in " + o.out);
-  std::vector<std::string> written;
-  for (long long k = 0; k < count; ++k) {
-    const std::string& name = names[static_cast<std::size_t>(k)];
-    std::string path = o.out + "/" + name;
-    // A replaced file whose name differs only in case goes, or the chooser
-    // would show the two under one name.
-    if (auto old = taken.find(name); o.force && old != taken.end() && old->second != name)
-      unlink((o.out + "/" + old->second).c_str());
-    if (!WriteCardiogram(path, headers[static_cast<std::size_t>(k)], strips.traces[static_cast<std::size_t>(k)], o.force,
-                         error)) {
-      // All or nothing: the strips of this run already written go again.
-      for (const auto& w : written) unlink(w.c_str());
+  if (made) made = batch.Commit(names, count, error);
+  if (!made) {
+    if (gInterrupted) {
+      // The run's own files are gone; the signal ends it as it would have.
+      batch.Abandon();
+      std::signal(gInterrupted, SIG_DFL);
+      std::raise(gInterrupted);
+    }
+    if (batch.WriteFailed()) {
       std::cerr << "velmor-import: " << error << "\n";
       return kWriteFailed;
     }
-    written.push_back(path);
+    return Fail(o.input + ": " + error);
   }
-  for (const auto& n : names) std::cout << n << "\n";
+  names.Restart();
+  for (long long k = 0; k < count; ++k) std::cout << names.Next() << "\n";
   std::cerr << scaleNote;
-  if (strips.clippedSamples > 0)
-    std::cerr << "velmor-import: " << strips.clippedSamples << " sample" << (strips.clippedSamples == 1 ? "" : "s")
-              << " in " << strips.clippedStrips << " strip" << (strips.clippedStrips == 1 ? "" : "s")
+  if (clippedSamples > 0)
+    std::cerr << "velmor-import: " << clippedSamples << " sample" << (clippedSamples == 1 ? "" : "s") << " in "
+              << clippedStrips << " strip" << (clippedStrips == 1 ? "" : "s")
               << " clipped to the trace panel (rows " << kLowestSample << "-" << kHighestSample
               << "); a smaller --scale keeps them\n";
   return 0;

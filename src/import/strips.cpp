@@ -134,7 +134,10 @@ long long StripTrace(std::span<const double> millivolts, double baseline, int sc
   long long clipped = 0;
   for (std::size_t i = 0; i < millivolts.size() && i < kStripSamples; ++i) {
     // A rise goes up the screen, where rows grow downward.
-    long long row = kBaselineRow - std::llround((millivolts[i] - baseline) * scale);
+    // Held in floating point first, so that no value, however wild, reaches
+    // a rounding it would overflow.
+    const double offset = std::clamp((millivolts[i] - baseline) * scale, -1e6, 1e6);
+    long long row = kBaselineRow - std::llround(std::isnan(offset) ? 0.0 : offset);
     if (row < kLowestSample || row > kHighestSample) ++clipped;
     trace.s[i + 1] = static_cast<std::int16_t>(std::clamp<long long>(row, kLowestSample, kHighestSample));
   }

@@ -1,0 +1,239 @@
+#include "import/strip_batch.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "formats/cardiogram_writer.h"
+
+namespace {
+// The hidden directories of runs, live or killed, in an output directory.
+constexpr std::string_view kRunPrefix = ".velmor-import-";
+const std::vector<std::string> kNoTwins;
+
+// The names in an open directory that pass keep, "." and ".." never.
+template <class Keep>
+std::vector<std::string> EntriesOf(int dir, const Keep& keep) {
+  std::vector<std::string> names;
+  int copy = dup(dir);
+  DIR* d = copy < 0 ? nullptr : fdopendir(copy);
+  if (!d) {
+    if (copy >= 0) close(copy);
+    return names;
+  }
+  while (dirent* e = readdir(d))
+    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0 && keep(std::string_view(e->d_name)))
+      names.emplace_back(e->d_name);
+  closedir(d);
+  return names;
+}
+
+// Removes the files of a run's directory and the directory itself. A run
+// makes only files there; anything else is left, and so is the directory.
+void RemoveRunDirectory(int parent, const char* name, int dir) {
+  for (const auto& f : EntriesOf(dir, [](std::string_view) { return true; })) unlinkat(dir, f.c_str(), 0);
+  unlinkat(parent, name, AT_REMOVEDIR);
+}
+
+// The directories that killed runs left: each whose lock no live run holds.
+void SweepKilledRuns(int out) {
+  const auto runs = EntriesOf(out, [](std::string_view name) { return name.starts_with(kRunPrefix); });
+  for (const auto& r : runs) {
+    int dir = openat(out, r.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir < 0) continue;
+    if (flock(dir, LOCK_EX | LOCK_NB) == 0) RemoveRunDirectory(out, r.c_str(), dir);
+    close(dir);
+  }
+}
+
+int OpenDirectory(const std::string& path) { return open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
+
+bool IsTwin(const std::vector<std::string>& twins, const std::string& name) {
+  for (const auto& t : twins)
+    if (t == name) return true;
+  return false;
+}
+}  // namespace
+
+InjectedFault ParseInjectedFault(const char* text) {
+  InjectedFault f;
+  if (!text) return f;
+  char* end = nullptr;
+  long long step = std::strtoll(text, &end, 10);
+  if (step < 1 || *end != ':') return f;
+  std::string_view kind(end + 1);
+  f.kind = kind == "full" ? InjectedFault::kDiskFull
+           : kind == "kill" ? InjectedFault::kKill
+           : kind == "term" ? InjectedFault::kTerminate
+                            : InjectedFault::kNone;
+  f.step = step;
+  return f;
+}
+
+StripBatch::StripBatch(std::string outDir, const DirectoryNames& taken, bool replace, InjectedFault fault,
+                       const volatile std::sig_atomic_t& interrupted)
+    : out_(std::move(outDir)), taken_(taken), replace_(replace), fault_(fault), interrupted_(interrupted) {}
+
+StripBatch::~StripBatch() { Remove(); }
+
+bool StripBatch::CheckTargets(StripNames& names, long long count, std::string& error) const {
+  if (!replace_) return true;
+  names.Restart();
+  for (long long k = 0; k < count; ++k) {
+    auto twins = taken_.find(names.Next());
+    if (twins == taken_.end()) continue;
+    for (const auto& t : twins->second) {
+      struct stat st {};
+      std::string path = out_ + "/" + t;
+      if (lstat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) continue;
+      error = path + (S_ISDIR(st.st_mode) ? " is a directory" : " is not a file") + "; a strip cannot replace it";
+      return false;
+    }
+  }
+  return true;
+}
+
+bool StripBatch::Begin(std::string& error) {
+  int out = OpenDirectory(out_);
+  if (out < 0) return Fault(errno, out_, error);
+  SweepKilledRuns(out);
+  close(out);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string dir = out_ + "/" + std::string(kRunPrefix) + "XXXXXX";
+    if (!mkdtemp(dir.data())) return Fault(errno, out_, error);
+    int fd = OpenDirectory(dir);
+    if (fd < 0) return Fault(errno, dir, error);
+    // Another run sweeping between the directory's making and its locking
+    // may have taken it for a killed run's: then it is gone, and made anew.
+    struct stat st {};
+    if (flock(fd, LOCK_EX) == 0 && fstat(fd, &st) == 0 && st.st_nlink > 0) {
+      dir_ = dir;
+      lock_ = fd;
+      return true;
+    }
+    close(fd);
+  }
+  return Fault(EAGAIN, out_, error);
+}
+
+bool StripBatch::Step(const std::string& path, std::string& error) {
+  ++steps_;
+  if (fault_.kind != InjectedFault::kNone && steps_ == fault_.step) {
+    if (fault_.kind == InjectedFault::kKill) std::raise(SIGKILL);
+    if (fault_.kind == InjectedFault::kTerminate) std::raise(SIGTERM);
+    if (fault_.kind == InjectedFault::kDiskFull) return Fault(ENOSPC, path, error);
+  }
+  if (!interrupted_) return true;
+  writeFailed_ = false;
+  error = "interrupted; nothing written";
+  return false;
+}
+
+bool StripBatch::Fault(int err, const std::string& path, std::string& error) {
+  writeFailed_ = true;
+  error = path + ": " + std::strerror(err ? err : EIO);
+  return false;
+}
+
+bool StripBatch::Add(const std::string& name, const std::string& bytes, std::string& error) {
+  const std::string shown = out_ + "/" + name;
+  if (!Step(shown, error)) return false;
+  int err = WriteNewFileAt(lock_, name, bytes);
+  return err == 0 || Fault(err, shown, error);
+}
+
+std::string StripBatch::Backup(long long k, std::size_t twin) const {
+  return "old-" + std::to_string(k) + "-" + std::to_string(twin);
+}
+
+bool StripBatch::Commit(StripNames& names, long long count, std::string& error) {
+  int out = OpenDirectory(out_);
+  if (out < 0) return Fault(errno, out_, error);
+  names.Restart();
+  struct Undo {
+    long long k = -1;
+    std::size_t backups = 0;
+    bool moved = false;
+  } at;
+  bool ok = true;
+  for (long long k = 0; k < count && ok; ++k) {
+    at = {k, 0, false};
+    const std::string name = names.Next();
+    if (!Step(out_ + "/" + name, error)) {
+      ok = false;
+      break;
+    }
+    auto found = replace_ ? taken_.find(name) : taken_.end();
+    const auto& twins = found == taken_.end() ? kNoTwins : found->second;
+    // Each old file of the name is kept aside first: linked where the file
+    // system can, else moved (the name is then free for a moment).
+    for (; at.backups < twins.size(); ++at.backups) {
+      const char* twin = twins[at.backups].c_str();
+      std::string backup = Backup(k, at.backups);
+      if (linkat(out, twin, lock_, backup.c_str(), 0) == 0) continue;
+      if (errno == ENOENT) break;  // gone since it was listed: nothing to keep
+      if (renameat(out, twin, lock_, backup.c_str()) != 0) {
+        ok = Fault(errno, out_ + "/" + twin, error);
+        break;
+      }
+    }
+    if (!ok) break;
+    if (replace_) {
+      ok = renameat(lock_, name.c_str(), out, name.c_str()) == 0;
+    } else {
+      // A name taken since the directory was read is never replaced.
+      ok = renameat2(lock_, name.c_str(), out, name.c_str(), RENAME_NOREPLACE) == 0;
+      if (!ok && (errno == EINVAL || errno == ENOSYS)) {
+        struct stat st {};
+        ok = fstatat(out, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT &&
+             renameat(lock_, name.c_str(), out, name.c_str()) == 0;
+        if (!ok && errno == ENOENT) errno = EEXIST;
+      }
+    }
+    if (!ok) {
+      Fault(errno, out_ + "/" + name, error);
+      break;
+    }
+    at.moved = true;
+    // An old twin whose name differs in case goes only now that its
+    // replacement stands, or the chooser would show the two as one.
+    for (const auto& t : twins)
+      if (t != name) unlinkat(out, t.c_str(), 0);
+  }
+  if (!ok) {
+    // Every name is a run's own, so each is undone on its own.
+    names.Restart();
+    for (long long k = 0; k <= at.k; ++k) {
+      const std::string name = names.Next();
+      auto found = replace_ ? taken_.find(name) : taken_.end();
+      const auto& twins = found == taken_.end() ? kNoTwins : found->second;
+      const bool partial = k == at.k;
+      const std::size_t backups = partial ? at.backups : twins.size();
+      if ((!partial || at.moved) && !IsTwin(twins, name)) unlinkat(out, name.c_str(), 0);
+      for (std::size_t i = 0; i < backups; ++i) renameat(lock_, Backup(k, i).c_str(), out, twins[i].c_str());
+    }
+  }
+  close(out);
+  if (ok) Remove();
+  return ok;
+}
+
+void StripBatch::Remove() {
+  if (lock_ < 0) return;
+  int out = OpenDirectory(out_);
+  const auto slash = dir_.rfind('/');
+  if (out >= 0) RemoveRunDirectory(out, dir_.c_str() + slash + 1, lock_);
+  if (out >= 0) close(out);
+  close(lock_);
+  lock_ = -1;
+  dir_.clear();
+}

@@ -1,0 +1,161 @@
+// velmor-import writes a run's strips whole or not at all: hostile
+// calibrations refused before anything is written, and faults injected at
+// every step of a run (the disk full, a signal, the run killed outright)
+// leaving the old files as they were, or only whole strips.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "scenario/import_run.h"
+
+using importing::ReadCar;
+using importing::RunImport;
+using importing::Scratch;
+
+namespace {
+// A WFDB record of four strips' length: 500 per second, a 1 mV square wave.
+void WriteRecord(const Scratch& s) {
+  std::vector<int> v(4000);
+  for (std::size_t i = 0; i < v.size(); ++i) v[i] = i / 250 % 2 ? 1000 : 0;
+  s.Write("rec.hea", "rec 1 500 4000\nrec.dat 16 1000(0)/mV 16 0 0 0 0 II\n");
+  s.Write("rec.dat", importing::Format16(v));
+}
+
+// Every entry of a directory, hidden ones included, with its bytes ("<dir>"
+// for a directory).
+std::map<std::string, std::string> Contents(const std::filesystem::path& dir) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    out[e.path().filename().string()] = e.is_directory() ? "<dir>" : scenario::ReadFile(e.path());
+  return out;
+}
+
+// The run with a fault injected at one of its steps.
+importing::ImportRun RunWithFault(const Scratch& s, const std::vector<std::string>& args, const std::string& fault) {
+  setenv("VELMOR_IMPORT_FAULT", fault.c_str(), 1);
+  auto r = RunImport(s, args);
+  unsetenv("VELMOR_IMPORT_FAULT");
+  return r;
+}
+
+bool IsWholeStrip(const std::string& bytes) { return bytes.size() == 1405; }
+}  // namespace
+
+TEST(ImportWhole, HostileCalibrationsAreBadInputAndWriteNothing) {
+  Scratch s;
+  std::filesystem::create_directory(s / "out");
+  const std::string data = importing::Format16(std::vector<int>(2000, 7));
+  for (std::string gain : {"1e-300", "1e-320"}) {
+    std::string name = "g" + gain.substr(3);
+    s.Write(name + ".hea", name + " 1 500 2000\n" + name + ".dat 16 " + gain + "(0)/mV 16 0 0 0 0 II\n");
+    s.Write(name + ".dat", data);
+  }
+  // A physical range of 10^8 V on a lead: EDF's 8 characters cannot say
+  // more, and no trace can show it.
+  ASSERT_TRUE(importing::WriteEdf(s / "range.edf", 500, 4, "ECG II", "V", 99999999, [](double) { return 1.0; }));
+  s.Write("slow.hea", "slow 1 0.01 2000\nslow.dat 16 1000 16 0 0 0 0 II\n");
+  s.Write("slow.dat", data);
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  } cases[] = {
+      {{"g300"}, "calibration"},
+      {{"g300", "--scale", "60"}, "calibration"},
+      {{"g320", "--scale", "60"}, "calibration"},
+      {{"g300", "--list"}, "calibration"},
+      {{"range.edf"}, "physical range"},
+      {{"slow", "--scale", "60"}, "cannot be resampled"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.args;
+    args[0] = (s / args[0]).string();
+    args.insert(args.end(), {"--out", (s / "out").string()});
+    auto r = RunImport(s, args);
+    EXPECT_EQ(r.exitCode, 2) << c.args[0] << ": " << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args[0] << ": " << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.args[0] << ": " << r.err;
+    EXPECT_TRUE(s.Files("out").empty()) << c.args[0];
+  }
+}
+
+TEST(ImportWhole, AFailedRunLeavesEveryOldFileAsItWas) {
+  Scratch s;
+  WriteRecord(s);
+  std::filesystem::create_directory(s / "out");
+  s.Write("out/REC_001.CAR", "old one");
+  s.Write("out/rec_002.car", "old two, in lower case");
+  s.Write("out/NOTES.TXT", "not a strip");
+  const auto before = Contents(s / "out");
+  const std::vector<std::string> force = {(s / "rec").string(), "--count", "3", "--force", "--out", (s / "out").string()};
+  const std::vector<std::string> add = {(s / "rec").string(), "--count", "3", "--out", (s / "out").string()};
+  // Three strips written, then three moved into place: a fault at any of
+  // the six steps, replacing or not.
+  for (const auto* args : {&force, &add}) {
+    for (int step = 1; step <= 6; ++step) {
+      for (const char* kind : {"full", "term"}) {
+        const std::string fault = std::to_string(step) + ":" + kind;
+        auto r = RunWithFault(s, *args, fault);
+        const std::string what = fault + (args == &force ? " --force" : "");
+        if (kind[0] == 'f') {
+          EXPECT_EQ(r.exitCode, 1) << what;
+          EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << what << ": " << r.err;
+          EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << what << ": " << r.err;
+        } else {
+          EXPECT_EQ(r.exitCode, 128 + SIGTERM) << what << ": " << r.err;
+        }
+        EXPECT_TRUE(r.out.empty()) << what;
+        EXPECT_EQ(Contents(s / "out"), before) << what;
+      }
+    }
+  }
+  // A directory where a strip would go is found before anything is written.
+  std::filesystem::create_directory(s / "out/REC_003.CAR");
+  auto r = RunImport(s, force);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("REC_003.CAR is a directory"), std::string::npos) << r.err;
+  std::filesystem::remove(s / "out/REC_003.CAR");
+  EXPECT_EQ(Contents(s / "out"), before);
+
+  // With no fault the old strips are replaced, the lower-case twin by its
+  // upper-case name.
+  r = RunImport(s, force);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(s.Files("out"), (std::vector<std::string>{"NOTES.TXT", "REC_001.CAR", "REC_002.CAR", "REC_003.CAR"}));
+  for (const char* name : {"REC_001.CAR", "REC_002.CAR", "REC_003.CAR"})
+    EXPECT_TRUE(IsWholeStrip(scenario::ReadFile(s / "out" / name))) << name;
+}
+
+TEST(ImportWhole, AKilledRunLeavesOnlyWholeStripsAndTheNextRunTidiesUp) {
+  Scratch s;
+  WriteRecord(s);
+  std::filesystem::create_directory(s / "out");
+  const std::vector<std::string> force = {(s / "rec").string(), "--count", "3", "--force", "--out", (s / "out").string()};
+  for (int step = 1; step <= 6; ++step) {
+    std::filesystem::remove_all(s / "out");
+    std::filesystem::create_directory(s / "out");
+    s.Write("out/REC_001.CAR", "old one");
+    s.Write("out/rec_002.car", "old two");
+    auto r = RunWithFault(s, force, std::to_string(step) + ":kill");
+    EXPECT_EQ(r.exitCode, 128 + SIGKILL) << step;
+    // Each name holds its old file or a whole new strip: the strips moved
+    // before the kill (one a step after the three written).
+    int whole = 0;
+    for (const auto& [name, bytes] : Contents(s / "out")) {
+      if (name[0] == '.') continue;
+      if (IsWholeStrip(bytes)) {
+        ++whole;
+        continue;
+      }
+      EXPECT_TRUE(bytes == "old one" || bytes == "old two") << step << " " << name;
+    }
+    EXPECT_EQ(whole, std::max(0, step - 4)) << step;
+    // The next run removes what the killed one left, and its strips stand.
+    r = RunImport(s, force);
+    ASSERT_EQ(r.exitCode, 0) << step << ": " << r.err;
+    EXPECT_EQ(s.Files("out"), (std::vector<std::string>{"REC_001.CAR", "REC_002.CAR", "REC_003.CAR"})) << step;
+  }
+}
