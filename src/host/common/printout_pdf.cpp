@@ -44,10 +44,13 @@ std::string RenderPrintoutPdf(const Picture& page, Paper paper, std::string& err
   const PaperSize size = SizeOf(paper);
   const double pageW = size.widthMm * kPointsPerMm, pageH = size.heightMm * kPointsPerMm;
   double dotW = 72.0 / page.dpiX, dotH = 72.0 / page.dpiY;  // points
-  const double room = kMarginMm * kPointsPerMm;
-  const double fit = std::min({1.0, (pageW - 2 * room) / (page.width * dotW), (pageH - 2 * room) / (page.height * dotH)});
+  // The dot-matrix printer's eight inches across fit A4 and Letter only with
+  // narrow margins, which the page keeps rather than shrink the dots: the
+  // margins give way first, and only a page larger than the paper is shrunk.
+  const double fit = std::min({1.0, pageW / (page.width * dotW), pageH / (page.height * dotH)});
   dotW *= fit;
   dotH *= fit;
+  const double room = std::min(kMarginMm * kPointsPerMm, (pageH - page.height * dotH) / 2);
 
   std::string bytes;
   cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(Append, &bytes, pageW, pageH);

@@ -1,0 +1,229 @@
+// The PDF report beside the report file, read back with poppler-utils: its
+// paper, its text, the grid and calibration pulse measured on a raster, and
+// what becomes of it when it cannot be written or the scale is unusable.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "scenario/headless_run.h"
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace {
+// Standard output of a shell command.
+std::string Output(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  pclose(p);
+  return out;
+}
+
+// A directory holding one cardiogram (NORM75.CAR, or it with another stored
+// scale), and the key script of its whole analysis up to the report.
+struct Analysis {
+  fs::path dir;
+  std::string keys;
+  explicit Analysis(const std::string& tag, const char* scale = nullptr) : dir(scenario::TempDir(tag)) {
+    std::string car = scenario::ReadFile(fs::path(VELMOR_SOURCE_DIR) / "samples/NORM75.CAR");
+    if (scale) {  // the last sample record holds the scale: a length byte and three characters
+      std::string record = std::string(1, static_cast<char>(std::string(scale).size())) + scale;
+      record.resize(4, ' ');
+      car.replace(car.size() - 4, 4, record);
+    }
+    std::FILE* f = std::fopen((dir / "NORM75.CAR").c_str(), "wb");
+    std::fwrite(car.data(), 1, car.size(), f);
+    std::fclose(f);
+    keys = Output("bash " + scenario::Quote(std::string(VELMOR_SOURCE_DIR) + "/scripts/analysis_keys.sh"));
+    while (!keys.empty() && keys.back() == '\n') keys.pop_back();
+  }
+  scenario::Run Run(std::vector<std::string> more = {}) const {
+    std::vector<std::string> a{"--drive", "C=" + dir.string(), "--home",  dir.string(),
+                               "--cwd",   dir.string(),       "--clock", "1998-03-05 09:58:00",
+                               "--results", (dir / "results.json").string(), "--keys", keys};
+    a.insert(a.end(), more.begin(), more.end());
+    return scenario::RunHeadless(a, "pdf");
+  }
+  fs::path Pdf() const { return dir / "1234_98.pdf"; }
+  json Results() const { return json::parse(scenario::ReadFile(dir / "results.json")); }
+  std::string Text() const { return Output("pdftotext -layout " + scenario::Quote(Pdf().string()) + " -"); }
+  std::string Info() const { return Output("pdfinfo " + scenario::Quote(Pdf().string())); }
+};
+
+std::string Fixed1(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f", v);
+  return buf;
+}
+
+// A page rendered by pdftoppm as 8-bit RGB.
+struct Raster {
+  int width = 0, height = 0;
+  std::string rgb;
+  const unsigned char* At(int x, int y) const {
+    return reinterpret_cast<const unsigned char*>(rgb.data()) + 3 * (static_cast<std::size_t>(y) * width + x);
+  }
+  // The grid's pink and red: red well above green and blue.
+  bool Grid(int x, int y) const {
+    const unsigned char* p = At(x, y);
+    return p[0] > 180 && p[1] < 215 && p[2] < 215 && p[0] - p[1] > 30;
+  }
+  bool Black(int x, int y) const {
+    const unsigned char* p = At(x, y);
+    return p[0] < 90 && p[1] < 90 && p[2] < 90;
+  }
+};
+
+Raster Render(const fs::path& pdf, int dpi) {
+  const std::string ppm = Output("pdftoppm -r " + std::to_string(dpi) + " " + scenario::Quote(pdf.string()));
+  Raster r;
+  int maxval = 0, used = 0;
+  if (std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &r.width, &r.height, &maxval, &used) != 3 || maxval != 255) return r;
+  r.rgb = ppm.substr(static_cast<std::size_t>(used) + 1);
+  if (r.rgb.size() != 3u * r.width * r.height) r.width = r.height = 0;
+  return r;
+}
+
+// The centres of the runs of columns (or rows) where `on` holds for most of
+// a line across the strip.
+template <typename On>
+std::vector<double> LineCentres(int from, int to, On on) {
+  std::vector<double> centres;
+  int start = -1;
+  for (int i = from; i <= to + 1; ++i) {
+    const bool lit = i <= to && on(i);
+    if (lit && start < 0) start = i;
+    if (!lit && start >= 0) centres.push_back((start + i - 1) / 2.0), start = -1;
+  }
+  return centres;
+}
+}  // namespace
+
+TEST(PdfReport, AnA4PageWithTheReportsValuesAsSelectableText) {
+  Analysis a("pdf-text");
+  auto r = a.Run();
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_NE(a.Info().find("Page size:       595.276 x 841.89 pts (A4)"), std::string::npos) << a.Info();
+  const std::string info = a.Info();
+  EXPECT_EQ(std::stoi(info.substr(info.find("Pages:") + 6)), 1);
+
+  const json results = a.Results();
+  const json& entry = results["analyses"][0];
+  EXPECT_EQ(entry["pdf"], json({{"file", "C:\\1234_98.pdf"}}));
+  // Each value as the report file gives it, with its unit; the patient data
+  // of the form, Cyrillic included; QTc by the four formulas as the results
+  // file has them, both figures.
+  const std::string text = a.Text();
+  std::vector<std::string> wanted = {"1234/98", "Иванов Иван Иванович", "Петрова А.С.", "C:\\NORM75.CAR",
+                                     "0.18 с", "0.08 с", "0.36 с", "0.84 с", "0.15 мВ", "-0.10 мВ", "1.20 мВ",
+                                     "-0.30 мВ", "0.30 мВ", "72 уд/мин", "Скорость 25 мм/с", "Усиление 10 мм/мВ",
+                                     "1998-03-05 09:58:00", "Velmor"};
+  for (const char* figures : {"qtc_ms", "qtc_ms_from_texts"})
+    for (const char* formula : {"bazett", "fridericia", "framingham", "hodges"})
+      wanted.push_back(Fixed1(entry[figures][formula].get<double>()));
+  for (const std::string& w : wanted) EXPECT_NE(text.find(w), std::string::npos) << w << "\n" << text;
+  // A value outside its norm is marked, one inside is not: Q-T 0.36 s is
+  // within nothing the screen bounds, P 0.15 mV is inside 0.1 - 0.2.
+  EXPECT_EQ(text.find("вне нормы"), std::string::npos) << text;
+
+  // Nothing beside the report but its PDF: no temporary file left.
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(a.dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"1234_98.inf", "1234_98.pdf", "NORM75.CAR", "results.json"}));
+
+  // Letter paper on request, and none at all with --no-pdf.
+  fs::remove(a.Pdf());
+  ASSERT_EQ(a.Run({"--paper", "letter"}).exitCode, 0);
+  EXPECT_NE(a.Info().find("Page size:       612 x 792 pts (letter)"), std::string::npos) << a.Info();
+  fs::remove(a.Pdf());
+  ASSERT_EQ(a.Run({"--no-pdf"}).exitCode, 0);
+  EXPECT_FALSE(fs::exists(a.Pdf()));
+  EXPECT_TRUE(fs::exists(a.dir / "1234_98.inf"));
+  EXPECT_FALSE(a.Results()["analyses"][0].contains("pdf"));
+}
+
+TEST(PdfReport, TheGridIsMillimetresAndThePulseOneMillivoltAt254Dpi) {
+  Analysis a("pdf-grid");
+  ASSERT_EQ(a.Run().exitCode, 0);
+  // At 254 dpi a millimetre is 10 pixels.
+  const Raster page = Render(a.Pdf(), 254);
+  ASSERT_GT(page.width, 0);
+
+  // The strip: the box of the grid's colour.
+  int left = page.width, right = -1, top = page.height, bottom = -1;
+  for (int y = 0; y < page.height; y += 2)
+    for (int x = 0; x < page.width; x += 2)
+      if (page.Grid(x, y)) left = std::min(left, x), right = std::max(right, x), top = std::min(top, y),
+                           bottom = std::max(bottom, y);
+  ASSERT_GT(right - left, 400);
+  ASSERT_GT(bottom - top, 200);
+
+  // Upright grid lines: columns where most of the strip's height is grid or
+  // a line over it; their spacing, each one and over the whole strip.
+  auto upright = [&](int x) {
+    int lit = 0;
+    for (int y = top; y <= bottom; ++y) lit += page.Grid(x, y);
+    return lit > (bottom - top) / 2;
+  };
+  auto across = [&](int y) {
+    int lit = 0;
+    for (int x = left; x <= right; ++x) lit += page.Grid(x, y);
+    return lit > (right - left) / 2;
+  };
+  for (const auto& lines : {LineCentres(left - 3, right + 3, upright), LineCentres(top - 3, bottom + 3, across)}) {
+    ASSERT_GT(lines.size(), 20u);
+    for (std::size_t i = 1; i < lines.size(); ++i) EXPECT_NEAR(lines[i] - lines[i - 1], 10, 1.5) << i;
+    const double mm = (lines.back() - lines.front()) / (lines.size() - 1);
+    EXPECT_NEAR(mm, 10, 0.1);  // 1.00 mm within 1 %
+  }
+
+  // The calibration pulse stands 5 mm into the strip, 5 mm wide, on a
+  // lead-in at the baseline: its top, down its middle, lies 10 mm above the
+  // lead-in 2 mm before it.
+  auto blackRows = [&](int x) { return LineCentres(top, bottom, [&](int y) { return page.Black(x, y); }); };
+  const std::vector<double> pulseTop = blackRows(left + 75), leadIn = blackRows(left + 30);
+  ASSERT_EQ(pulseTop.size(), 1u);
+  ASSERT_EQ(leadIn.size(), 1u);
+  EXPECT_NEAR(leadIn[0] - pulseTop[0], 100, 1.5);
+}
+
+TEST(PdfReport, AnUnusableScaleDrawsAtTheDefaultGainWithTheGainUnknown) {
+  for (const char* scale : {"0", "-5", "1"}) {
+    Analysis a("pdf-scale", scale);
+    auto r = a.Run();
+    ASSERT_EQ(r.exitCode, 0) << scale << r.err;
+    const std::string text = a.Text();
+    EXPECT_NE(text.find("Усиление неизвестно"), std::string::npos) << scale << "\n" << text;
+    EXPECT_EQ(text.find("Калибровочный импульс"), std::string::npos) << scale;
+    EXPECT_EQ(text.find("вне нормы"), std::string::npos) << scale;
+  }
+}
+
+TEST(PdfReport, APdfThatCannotBeWrittenLeavesNothingAndTheReportStands) {
+  Analysis a("pdf-blocked");
+  // A directory where the PDF would go: the report is written, the PDF not.
+  fs::create_directory(a.Pdf());
+  auto r = a.Run();
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(fs::exists(a.dir / "1234_98.inf"));
+  EXPECT_TRUE(fs::is_directory(a.Pdf()));
+  EXPECT_NE(r.err.find("the PDF report C:\\1234_98.pdf was not written"), std::string::npos) << r.err;
+  const json pdf = a.Results()["analyses"][0]["pdf"];
+  EXPECT_TRUE(pdf["file"].is_null());
+  EXPECT_TRUE(pdf["error"].is_string()) << pdf;
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(a.dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"1234_98.inf", "1234_98.pdf", "NORM75.CAR", "results.json"}));
+}
