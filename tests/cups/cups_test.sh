@@ -24,6 +24,14 @@ for need in /usr/sbin/cupsd /usr/sbin/lpadmin /usr/bin/lpstat /usr/bin/pdfinfo /
 done
 id lp >/dev/null 2>&1 || fail "there is no user lp for cupsd to run its filters as"
 
+# Where AppArmor enforces Debian's profile for cups-pdf, the backend reads
+# no configuration but /etc/cups/cups-pdf.conf, so it cannot be sent into
+# the test's directory: the jobs are then checked as the server took them.
+confined=""
+if grep -qs '^/usr/lib/cups/backend/cups-pdf (enforce)' /sys/kernel/security/apparmor/profiles; then
+  confined=yes
+fi
+
 work=$(mktemp -d /tmp/velmor-cups-XXXXXX)
 chmod 755 "$work"
 queue="velmor$$"
@@ -149,6 +157,10 @@ for paper in a4 letter; do
   cmp -s "$(printf '%s/spool/d%05d-001' "$work" "$jobs")" "$drive/1234_98.pdf" ||
     fail "$paper: the report's job differs from the PDF report beside the report"
   # As cups-pdf wrote them, through the queue's filters.
+  if [ -n "$confined" ]; then
+    echo "cups_test: $paper: NOT CHECKED: the PDFs as cups-pdf wrote them, since AppArmor confines cups-pdf to /etc/cups/cups-pdf.conf (it wrote them where that file says)" >&2
+    continue
+  fi
   for _ in $(seq 100); do [ "$(ls "$work/out" | wc -l)" -ge 2 ] && break; sleep 0.1; done
   [ "$(ls "$work/out" | wc -l)" -eq 2 ] || fail "$paper: cups-pdf wrote $(ls "$work/out" | wc -l) PDFs, not 2"
   for pdf in "$work"/out/*; do
