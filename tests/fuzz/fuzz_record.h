@@ -1,0 +1,59 @@
+// What the record readers' fuzz targets share: the input written to one
+// scratch file (the readers read files, as the importer gives them), opened
+// by the reader, and every signal read in a few stretches. A reader that
+// refuses must say why; one that opens must give every sample inside a
+// signal's length and refuse one past it.
+#pragma once
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "formats/ecg_record.h"
+
+namespace fuzzing {
+
+// One file for the whole run, removed when it ends.
+struct ScratchFile {
+  std::string path;
+  ScratchFile() {
+    char name[] = "/tmp/fuzz_record_XXXXXX";
+    int fd = mkstemp(name);
+    if (fd < 0) std::abort();
+    close(fd);
+    path = name;
+  }
+  ~ScratchFile() { unlink(path.c_str()); }
+};
+
+using Opener = bool (*)(const std::string& path, EcgRecord& record, std::string& error);
+
+inline void OpenAndRead(const std::uint8_t* data, std::size_t size, Opener open) {
+  static const ScratchFile scratch;
+  std::FILE* f = std::fopen(scratch.path.c_str(), "wb");
+  if (!f || (size && std::fwrite(data, 1, size, f) != size) || std::fclose(f) != 0) std::abort();
+  EcgRecord record;
+  std::string error;
+  if (!open(scratch.path, record, error)) {
+    if (error.empty()) std::abort();
+    return;
+  }
+  if (record.signals.empty()) std::abort();
+  for (std::size_t i = 0; i < record.signals.size() && i < 64; ++i) {
+    const long long length = record.signals[i].length;
+    for (long long first : {0LL, length / 2, length - 3}) {
+      if (first < 0) continue;
+      std::vector<double> out(static_cast<std::size_t>(std::min(16LL, length - first)));
+      if (!record.read(static_cast<int>(i), first, out, error)) std::abort();
+    }
+    std::vector<double> past(4);
+    if (record.read(static_cast<int>(i), std::max(0LL, length - 1), past, error)) std::abort();
+  }
+}
+
+}  // namespace fuzzing
