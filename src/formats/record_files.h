@@ -15,9 +15,12 @@ bool OpenTextColumn(const std::string& path, double rate, EcgRecord& record, std
 bool OpenGdfRecord(const std::string& path, EcgRecord& record, std::string& error);
 // An HL7 aECG document (XML).
 bool OpenAecgRecord(const std::string& path, EcgRecord& record, std::string& error);
+// An SCP-ECG record.
+bool OpenScpRecord(const std::string& path, EcgRecord& record, std::string& error);
 // Whether path (or path + ".hea") is a WFDB header, and whether a file begins
 // as an EDF or BDF header does.
 bool LooksLikeWfdb(const std::string& path);
 bool LooksLikeEdf(const std::string& path);
 bool LooksLikeGdf(const std::string& path);
 bool LooksLikeAecg(const std::string& path);
+bool LooksLikeScp(const std::string& path);

@@ -17,6 +17,7 @@ constexpr RecordReader kReaders[] = {
     {"GDF", "a GDF file", LooksLikeGdf, OpenGdfRecord, ".gdf"},
     {"HL7 aECG", "an HL7 aECG document", LooksLikeAecg, OpenAecgRecord, ".xml"},
     {"DICOM", "a DICOM file", LooksLikeDicom, OpenDicomRecord, ".dcm"},
+    {"SCP-ECG", "an SCP-ECG record", LooksLikeScp, OpenScpRecord, ".scp"},
 };
 
 // Every reader's samples pass one check: a value that is not a number or

@@ -103,3 +103,37 @@ bool StripHeader(const RecordFacts& facts, const HeaderChoices& given, double se
   }
   return true;
 }
+
+std::string FactsListing(const RecordFacts& f, const std::string& recordName) {
+  std::string out;
+  auto line = [&out](const char* what, const std::string& text) {
+    if (text.empty()) return;
+    out += std::string("# ") + what + ": ";
+    for (unsigned char c : text) {
+      if (c < 0x20 || c == 0x7F) {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "\\x%02X", c);
+        out += buf;
+      } else {
+        out += static_cast<char>(c);
+      }
+    }
+    out += "\n";
+  };
+  line("name", f.name);
+  line("sex", f.sex);
+  line("age", f.age);
+  if (f.recordNumber != recordName) line("record number", f.recordNumber);
+  line("doctor", f.doctor);
+  if (f.start) {
+    const CivilTime& t = *f.start;
+    char buf[64];
+    if (f.startHasDate)
+      std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
+                    static_cast<int>(t.second));
+    else
+      std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", t.hour, t.minute, static_cast<int>(t.second));
+    line("start", buf);
+  }
+  return out;
+}

@@ -25,3 +25,9 @@ bool FieldText(std::string_view utf8, std::string& cp866, std::string& what);
 // with a reason naming the field when a text cannot be held.
 bool StripHeader(const RecordFacts& facts, const HeaderChoices& given, double seconds, PatientHeader& out,
                  std::string& error);
+
+// The patient and acquisition fields the record holds, as --list shows them
+// after its signals: "# name: ...", one a line, in UTF-8 with control
+// characters written as \xNN so that none reaches a terminal raw. A record
+// number that is only the record's name is not one the record holds.
+std::string FactsListing(const RecordFacts& facts, const std::string& recordName);

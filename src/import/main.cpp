@@ -315,6 +315,7 @@ int main(int argc, char** argv) {
       }
       std::printf("\n");
     }
+    std::fputs(FactsListing(record.facts, record.name).c_str(), stdout);
     return 0;
   }
 

@@ -5,14 +5,17 @@
 // come through. Malformed files are refused with one line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/cp866.h"
 #include "scenario/import_run.h"
+#include "scenario/scp_writer.h"
 
 using importing::Car;
 using importing::ReadCar;
@@ -204,4 +207,228 @@ TEST(ImportFormats, XmlThatIsNotAecgOrTooLargeIsRefusedWithOneLine) {
   auto r = RunImport(s, {(s / "good.xml").string(), "--list"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out.rfind("1\tII\t500/s\t1000 samples\tmV\t", 0), 0u) << r.out;
+}
+
+// SCP-ECG: records made byte by byte from the standard's tables
+// (scenario/scp_writer.h), in every coding the reader takes. Each is read
+// back by save2gdf too, so the coding is not only our reading of our
+// writing.
+namespace {
+// A beat at 75 a minute, in mV: P, Q, R (1.6 mV), S and T.
+double Beat(double t) {
+  const double p = std::fmod(t, 0.8);
+  auto wave = [&](double at, double width, double mv) { return mv * std::exp(-0.5 * (p - at) * (p - at) / (width * width)); };
+  return wave(0.2, 0.025, 0.15) + wave(0.33, 0.008, -0.1) + wave(0.35, 0.01, 1.6) + wave(0.37, 0.008, -0.3) +
+         wave(0.6, 0.04, 0.3);
+}
+
+// Leads I, II, V1 and V5: 10 s at 500 a second, in units of 5 uV.
+std::vector<scp::Lead> ScpLeads() {
+  const std::pair<int, double> leads[] = {{1, 0.6}, {2, 1.0}, {3, -0.5}, {7, 1.2}};
+  std::vector<scp::Lead> out;
+  for (auto [code, gain] : leads) {
+    scp::Lead l{code, {}};
+    for (int i = 0; i < 5000; ++i) l.values.push_back(std::lround(gain * Beat(i / 500.0) * 200));
+    out.push_back(l);
+  }
+  return out;
+}
+
+// The patient of section 1: last and first name, ID, birth date, sex,
+// acquisition date and time, the confirming physician.
+std::string ScpPatient() {
+  return scp::TextTag(0, "Ivanov") + scp::TextTag(1, "Ivan") + scp::TextTag(2, "1234/24") +
+         scp::Tag(5, scp::Le(1970, 2) + "\x03\x06") + scp::Tag(8, "\x01") + scp::Tag(25, scp::Le(2024, 2) + "\x03\x05") +
+         scp::Tag(26, "\x17\x3b\x3a") + scp::TextTag(21, "Petrova A.S.");
+}
+
+// Each lead's reference beat: 300 samples around the first R peak (sample
+// 176), in units of `nanovolts` (a divisor of 5000); taken away around all
+// twelve R peaks.
+scp::Subtraction ScpSubtraction(const std::vector<scp::Lead>& leads, unsigned nanovolts = 5000) {
+  scp::Subtraction s;
+  for (const auto& l : leads) {
+    std::vector<long long> beat;
+    for (int i = 100; i < 400; ++i) beat.push_back(5000 / nanovolts * l.values[static_cast<std::size_t>(i)]);
+    s.beat.push_back(beat);
+  }
+  s.nanovolts = nanovolts;
+  s.fiducial = 76;
+  for (int b = 0; b < 12; ++b) s.complexes.push_back(176 + 400 * b);
+  s.before = 40;
+  s.after = 60;
+  return s;
+}
+
+// save2gdf's reading of one lead (from 1), in uV; empty when it fails.
+std::vector<double> Save2gdfLead(const Scratch& s, const std::filesystem::path& scp, int lead) {
+  const auto asc = s / (scp.stem().string() + ".asc");
+  if (!Save2gdf("-f=ASCII", scp, asc)) return {};
+  std::istringstream in(scenario::ReadFile(asc.string().substr(0, asc.string().size() - 3) + "a0" + std::to_string(lead)));
+  std::vector<double> v;
+  for (double x; in >> x;) v.push_back(x);
+  return v;
+}
+}  // namespace
+
+TEST(ImportFormats, ScpEcgInEachCodingMatchesItsSourceAndSave2gdf) {
+  if (!std::filesystem::exists(kSave2gdf)) GTEST_SKIP() << "biosig-tools' save2gdf is not installed";
+  Scratch s;
+  const auto leads = ScpLeads();
+  const auto& ii = leads[1].values;
+  // The source through EDFlib: lead II, with the same patient.
+  ASSERT_TRUE(importing::WriteEdf(s / "src.edf", 500, 10, "ECG II", "uV", 10240,
+                                  [&](double t) { return 5.0 * ii[static_cast<std::size_t>(std::lround(t * 500))]; },
+                                  [](int h) { edf_set_startdatetime(h, 2024, 3, 5, 23, 59, 58); }));
+  std::filesystem::create_directory(s / "edf");
+  auto r = RunImport(s, {(s / "src.edf").string(), "--start", "2", "--count", "4", "--out", (s / "edf").string()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::vector<Car> source;
+  for (const auto& n : r.Names()) source.push_back(ReadCar(s / "edf" / n));
+
+  // The reference beat in the rhythm's unit, and in a finer one of its own.
+  const scp::Subtraction sub = ScpSubtraction(leads), fine = ScpSubtraction(leads, 1000);
+  struct Case {
+    std::string name;
+    bool huffman;
+    int differences;
+    const scp::Subtraction* subtraction;
+  } cases[] = {
+      {"plain", false, 0, nullptr}, {"diff1", true, 1, nullptr},    {"diff2", true, 2, nullptr},
+      {"ref", true, 2, &sub},       {"refplain", false, 1, &sub},   {"reffine", true, 1, &fine},
+  };
+  for (const Case& c : cases) {
+    const auto path = s / (c.name + ".scp");
+    s.Write(path.filename().string(), scp::Make(leads, {5000, 2000, c.huffman, c.differences, c.subtraction}, ScpPatient()).Bytes());
+    std::filesystem::create_directory(s / c.name);
+    r = RunImport(s, {path.string(), "--start", "2", "--count", "4", "--out", (s / c.name).string()});
+    ASSERT_EQ(r.exitCode, 0) << c.name << ": " << r.err;
+    std::vector<Car> got;
+    for (const auto& n : r.Names()) got.push_back(ReadCar(s / c.name / n));
+    ExpectWithinOnePixel(got, source, c.name);
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got[0].header, (std::vector<std::string>{"06.03.2024", "00:00:00", "Ivanov Ivan", std::string("муж"_cp),
+                                                       "53", "1234/24", "Petrova A.S."}))
+        << c.name;
+
+    // save2gdf decodes the same values. Where the reference beat was taken
+    // away it gives what is left, not adding the beat back; and it scales
+    // that residue by the beat's unit, so a beat of a unit of its own is
+    // left out.
+    if (c.subtraction && c.subtraction->nanovolts != 5000) continue;
+    const std::vector<double> theirs = Save2gdfLead(s, path, 2);
+    ASSERT_EQ(theirs.size(), ii.size()) << c.name;
+    std::vector<double> expected(ii.begin(), ii.end());
+    for (long long fc : c.subtraction ? sub.complexes : std::vector<long long>{})
+      for (long long k = fc - sub.before; k <= fc + sub.after; ++k)
+        expected[static_cast<std::size_t>(k - 1)] -= sub.beat[1][static_cast<std::size_t>(k - fc + sub.fiducial - 1)];
+    for (std::size_t i = 0; i < ii.size(); ++i)
+      ASSERT_NEAR(theirs[i], 5 * expected[i], 1e-6) << c.name << " sample " << i + 1;
+  }
+
+  r = RunImport(s, {(s / "ref.scp").string(), "--list"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out.substr(0, r.out.find("# ")),
+            "1\tI\t500/s\t5000 samples\tmV\tscale 60 px/mV\n2\tII\t500/s\t5000 samples\tmV\tscale 60 px/mV\n"
+            "3\tV1\t500/s\t5000 samples\tmV\tscale 60 px/mV\n4\tV5\t500/s\t5000 samples\tmV\tscale 50 px/mV\n");
+  EXPECT_NE(r.out.find("# name: Ivanov Ivan\n# sex: M\n# age: 53\n# record number: 1234/24\n# doctor: Petrova A.S.\n"
+                       "# start: 2024-03-05 23:59:58\n"),
+            std::string::npos)
+      << r.out;
+}
+
+namespace {
+// The record's CRC made right again after its bytes were changed.
+std::string Resealed(std::string bytes) { return bytes.replace(0, 2, scp::Le(scp::Crc(bytes, 2), 2)); }
+
+// A pointer section's entry changed (sections 0 to 11 from byte 22, ten
+// bytes each: id, length, index), its CRC and the record's made right.
+std::string Repointed(const std::string& bytes, int section, std::size_t field, std::uint64_t value) {
+  std::string b = Patched(bytes, 22 + 10 * static_cast<std::size_t>(section) + field, Le(value, field == 0 ? 2 : 4));
+  const std::size_t length = static_cast<unsigned char>(b[10]) | static_cast<unsigned char>(b[11]) << 8;
+  b.replace(6, 2, scp::Le(scp::Crc(b.substr(0, 6 + length), 8), 2));
+  return Resealed(b);
+}
+}  // namespace
+
+TEST(ImportFormats, MalformedScpEcgIsRefusedWithOneLine) {
+  Scratch s;
+  std::vector<scp::Lead> leads = ScpLeads();
+  for (auto& l : leads) l.values.resize(1000);
+  const scp::Coding huffman{5000, 2000, true, 2, nullptr}, plain{5000, 2000, false, 0, nullptr};
+  const scp::Record record = scp::Make(leads, huffman, ScpPatient());
+  const std::string good = record.Bytes();
+  // Where a section begins: its pointer's index, counted from 1.
+  auto index = [&](int section) {
+    const auto* p = reinterpret_cast<const unsigned char*>(good.data()) + 22 + 10 * section + 6;
+    return static_cast<std::size_t>(p[0] | p[1] << 8 | p[2] << 16);
+  };
+  // A record with one section's data changed, every CRC right.
+  auto with = [](scp::Record r, int section, const std::function<void(std::string&)>& change) {
+    if (change) change(r.sections[section]);
+    return r.Bytes();
+  };
+  auto set = [](std::size_t at, const std::string& bytes) {
+    return [=](std::string& d) { d.replace(at, bytes.size(), bytes); };
+  };
+  const scp::Subtraction sub = [&] {
+    scp::Subtraction x = ScpSubtraction(leads);
+    x.complexes.resize(2);
+    return x;
+  }();
+  scp::Record zoned = scp::Make(leads, {5000, 2000, true, 2, &sub}, ScpPatient());
+  std::string flipped = good;
+  flipped[index(6) + 40] ^= 0x10;
+  std::string tagPast = ScpPatient() + scp::Tag(30, "free text");
+  tagPast[tagPast.size() - 11] = '\x40';  // the free text's length now runs past the section
+
+  ExpectRefused(s, {
+      {"short.scp", good.substr(0, 20), "too short for an SCP-ECG record"},
+      {"cut.scp", good.substr(0, good.size() - 100), "truncated: its record length says"},
+      {"crc.scp", flipped, "the record fails its CRC check"},
+      {"section.scp", Resealed(flipped), "section 6 fails its CRC check"},
+      {"length.scp", Repointed(good, 6, 2, good.size() - index(6) + 3), "does not lie within the record"},
+      {"shorter.scp", Repointed(good, 6, 2, 100), "by its header, 100 by the pointer section"},
+      {"index.scp", Repointed(good, 3, 6, index(1)), "section 3's pointer leads to the header of section 1"},
+      {"tag.scp", with(record, 1, [&](std::string& d) { d = tagPast; }), "section 1's field 30 runs past"},
+      {"no3.scp", [&] { scp::Record r = record; r.sections.erase(3); return r.Bytes(); }(), "no lead definition"},
+      {"leads.scp", with(record, 3, set(0, "\x09")), "section 3 is too short for its 9 leads"},
+      {"order.scp", with(record, 3, set(2, Le(2000, 4))), "runs from sample 2000 to 1000"},
+      {"count.scp", with(record, 3, set(2 + 4, Le(3000, 4))), "lead I's rhythm data ends after"},
+      {"raw.scp", with(scp::Make(leads, plain, ""), 3, set(2 + 4, Le(1200, 4))),
+       "lead I's rhythm data holds 2000 bytes, not the 2400"},
+      {"tables.scp", with(record, 2, set(0, Le(1, 2))), "Huffman tables of its own"},
+      {"bimodal.scp", with(record, 6, set(5, "\x01")), "bimodal compression"},
+      {"avm.scp", with(record, 6, set(0, Le(0, 2))), "amplitude of 0 nV"},
+      {"interval.scp", with(record, 6, set(2, Le(0, 2))), "sample interval of 0 us"},
+      {"diff.scp", with(record, 6, set(4, "\x03")), "difference coding 3"},
+      {"bytes.scp", with(record, 6, set(6, Le(60000, 2))), "section 6's lead 1 runs past"},
+      {"noref.scp", with(record, 3, set(1, "\x25")), "section 4 is missing"},
+      {"zone.scp", with(zoned, 4, set(6 + 2, Le(300, 4))), "QRS complex 1 has a subtraction zone that cannot be"},
+      {"refint.scp", with(zoned, 5, set(2, Le(1000, 2))), "reference beat's sample interval (1000 us)"},
+  });
+  // The record itself imports: each case failed for its own cause.
+  s.Write("good.scp", good);
+  auto r = RunImport(s, {(s / "good.scp").string(), "--list"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("1\tI\t500/s\t1000 samples\tmV\t", 0), 0u) << r.out;
+}
+
+TEST(ImportFormats, ScpEcgPatientFieldsInTheirOtherForms) {
+  Scratch s;
+  std::vector<scp::Lead> leads = ScpLeads();
+  leads.resize(2);
+  // Version 3 writes UTF-8; an age given in years wins over the birth date;
+  // a time without a date is the strip's time of day.
+  const std::string patient = scp::TextTag(0, "Иванов") + scp::TextTag(1, "Иван") + scp::Tag(4, Le(61, 2) + "\x01") +
+                              scp::Tag(5, Le(1970, 2) + "\x03\x06") + scp::Tag(8, "\x02") +
+                              scp::Tag(26, std::string("\x08\x1e\x00", 3)) + scp::TextTag(20, "Петрова А.С.");
+  s.Write("v3.scp", scp::Make(leads, {5000, 2000, true, 2, nullptr}, patient).Bytes());
+  std::filesystem::create_directory(s / "out");
+  auto r = RunImport(s, {(s / "v3.scp").string(), "--start", "1", "--out", (s / "out").string()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ASSERT_EQ(r.Names().size(), 1u);
+  const Car car = ReadCar(s / "out" / r.Names()[0]);
+  EXPECT_EQ(car.header, (std::vector<std::string>{"", "08:30:01", std::string("Иванов Иван"_cp), std::string("жен"_cp), "61",
+                                                  "v3", std::string("Петрова А.С."_cp)}));
 }

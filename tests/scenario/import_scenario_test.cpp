@@ -351,7 +351,10 @@ TEST(Import, HelpVersionAndList) {
   EXPECT_EQ(r.out.rfind("velmor-import (Velmor) ", 0), 0u);
   r = RunImport(s, {kRecord100.string(), "--list"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.out, "1\tMLII\t360/s\t650000 samples\tmV\tscale 60 px/mV\n2\tV5\t360/s\t650000 samples\tmV\tscale 60 px/mV\n");
+  // The signals, then the patient fields the header's comment gives (the
+  // record number is only the record's name, so not said again).
+  EXPECT_EQ(r.out, "1\tMLII\t360/s\t650000 samples\tmV\tscale 60 px/mV\n2\tV5\t360/s\t650000 samples\tmV\tscale 60 px/mV\n"
+                   "# sex: M\n# age: 69\n");
 }
 
 TEST(Import, WithoutScaleTheRecordChoosesOneItsRPeaksFit) {

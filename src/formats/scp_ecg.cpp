@@ -1,0 +1,342 @@
+#include "formats/scp_ecg.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "formats/fail.h"
+#include "formats/record_bytes.h"
+#include "formats/scp_huffman.h"
+
+namespace {
+// 16 Mi samples (64 MB): far beyond a resting ECG's 12 leads of 10 s.
+constexpr long long kMaxSamples = 1LL << 24;
+constexpr std::size_t kSectionHeader = 16;
+constexpr int kDefaultHuffman = 19999;
+
+using Bytes = std::span<const std::uint8_t>;
+
+std::string Section(int id) { return "section " + std::to_string(id); }
+unsigned U16(const std::uint8_t* p) { return static_cast<unsigned>(LeUnsigned(p, 2)); }
+long long U32(const std::uint8_t* p) { return static_cast<long long>(LeUnsigned(p, 4)); }
+
+// A section found and checked: the bytes after its 16-byte header.
+using Sections = std::map<int, Bytes>;
+
+// The section at offset: within the record, the one the pointer names, of
+// the length the pointer gives, and its CRC right.
+bool CheckSection(Bytes record, long long offset, int id, long long length, Bytes& data, std::string& error) {
+  const auto size = static_cast<long long>(record.size());
+  if (length < static_cast<long long>(kSectionHeader) || offset < 6 || offset + length > size)
+    return Fail(error, Section(id) + " (" + std::to_string(length) + " bytes at byte " + std::to_string(offset) +
+                           ") does not lie within the record");
+  const std::uint8_t* p = record.data() + offset;
+  if (static_cast<int>(U16(p + 2)) != id)
+    return Fail(error, Section(id) + "'s pointer leads to the header of section " + std::to_string(U16(p + 2)));
+  if (U32(p + 4) != length)
+    return Fail(error, Section(id) + " is " + std::to_string(U32(p + 4)) + " bytes long by its header, " +
+                           std::to_string(length) + " by the pointer section");
+  if (ScpCrc(record.subspan(static_cast<std::size_t>(offset) + 2, static_cast<std::size_t>(length) - 2)) != U16(p))
+    return Fail(error, Section(id) + " fails its CRC check");
+  data = record.subspan(static_cast<std::size_t>(offset) + kSectionHeader, static_cast<std::size_t>(length) - kSectionHeader);
+  return true;
+}
+
+// The record's frame: its length, its CRC, and every section the pointer
+// section names, each checked.
+bool FindSections(Bytes record, Sections& sections, std::string& error) {
+  if (record.size() < 6 + kSectionHeader)
+    return Fail(error, "too short for an SCP-ECG record (" + std::to_string(record.size()) + " bytes)");
+  const long long length = U32(record.data() + 2), size = static_cast<long long>(record.size());
+  if (length != size)
+    return Fail(error, std::string(length > size ? "truncated: " : "") + "its record length says " +
+                           std::to_string(length) + " bytes, but the file holds " + std::to_string(size));
+  if (ScpCrc(record.subspan(2)) != U16(record.data())) return Fail(error, "the record fails its CRC check");
+  Bytes pointers;
+  if (!CheckSection(record, 6, 0, U32(record.data() + 10), pointers, error)) return false;
+  if (pointers.size() % 10 != 0) return Fail(error, "section 0 holds " + std::to_string(pointers.size()) + " bytes, not whole pointers");
+  for (std::size_t at = 0; at < pointers.size(); at += 10) {
+    const int id = static_cast<int>(U16(&pointers[at]));
+    const long long bytes = U32(&pointers[at + 2]), index = U32(&pointers[at + 6]);
+    if (bytes == 0 || id == 0) continue;  // a section the record does not have
+    if (sections.count(id)) return Fail(error, Section(id) + " is named twice in the pointer section");
+    if (!CheckSection(record, index - 1, id, bytes, sections[id], error)) return false;
+  }
+  return true;
+}
+
+// Section 1's tagged fields: tag, 16-bit length, value; tag 255 ends them.
+bool ReadTags(Bytes data, std::map<int, Bytes>& tags, std::string& error) {
+  for (std::size_t at = 0; at < data.size();) {
+    if (data.size() - at < 3) return Fail(error, "section 1 ends within a field's tag");
+    const int tag = data[at];
+    const std::size_t n = U16(&data[at + 1]);
+    if (n > data.size() - at - 3) return Fail(error, "section 1's field " + std::to_string(tag) + " runs past the section's end");
+    if (tag == 255) break;
+    tags.emplace(tag, data.subspan(at + 3, n));
+    at += 3 + n;
+  }
+  return true;
+}
+
+bool ValidUtf8(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    const std::size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+    if (n == 0 || (n == 2 && c < 0xC2) || i + n > s.size()) return false;
+    for (std::size_t k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    i += n;
+  }
+  return true;
+}
+
+// A text field: up to its first NUL, trimmed; UTF-8 as it is (version 3
+// writes UTF-8), anything else read as Latin-1.
+std::string Text(const std::map<int, Bytes>& tags, int tag) {
+  auto it = tags.find(tag);
+  if (it == tags.end()) return {};
+  std::string raw(it->second.begin(), std::find(it->second.begin(), it->second.end(), 0));
+  auto first = raw.find_first_not_of(" \t\r\n"), last = raw.find_last_not_of(" \t\r\n");
+  raw = first == std::string::npos ? std::string() : raw.substr(first, last - first + 1);
+  if (ValidUtf8(raw)) return raw;
+  std::string out;
+  for (unsigned char c : raw) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else {
+      out += static_cast<char>(0xC0 | c >> 6);
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+bool Date(const std::map<int, Bytes>& tags, int tag, CivilTime& t) {
+  auto it = tags.find(tag);
+  if (it == tags.end() || it->second.size() < 4) return false;
+  const std::uint8_t* p = it->second.data();
+  t.year = static_cast<int>(U16(p));
+  t.month = p[2];
+  t.day = p[3];
+  return t.year > 0 && t.month >= 1 && t.month <= 12 && t.day >= 1 && t.day <= 31;
+}
+
+// The patient and the acquisition, from section 1.
+RecordFacts Facts(const std::map<int, Bytes>& tags) {
+  RecordFacts f;
+  const std::string last = Text(tags, 0), first = Text(tags, 1);
+  f.name = last + (last.empty() || first.empty() ? "" : " ") + first;
+  f.recordNumber = Text(tags, 2);
+  f.doctor = Text(tags, 21);  // the latest confirming physician, else the referring one
+  if (f.doctor.empty()) f.doctor = Text(tags, 20);
+  if (auto it = tags.find(8); it != tags.end() && !it->second.empty())
+    f.sex = it->second[0] == 1 ? "M" : it->second[0] == 2 ? "F" : "";
+
+  CivilTime start;
+  const bool haveDate = Date(tags, 25, start);
+  bool haveTime = false;
+  if (auto it = tags.find(26); it != tags.end() && it->second.size() >= 3) {
+    const std::uint8_t* p = it->second.data();
+    haveTime = p[0] < 24 && p[1] < 60 && p[2] < 60;
+    if (haveTime) start.hour = p[0], start.minute = p[1], start.second = p[2];
+  }
+  if (haveDate || haveTime) {
+    f.start = start;
+    f.startHasDate = haveDate;
+  }
+
+  // The age in years as written, else from the birth date, else from an age
+  // in smaller units.
+  CivilTime birth;
+  if (auto it = tags.find(4); it != tags.end() && it->second.size() >= 3 && it->second[2] == 1) {
+    f.age = std::to_string(U16(it->second.data()));
+  } else if (haveDate && Date(tags, 5, birth)) {
+    int age = start.year - birth.year - (start.month < birth.month || (start.month == birth.month && start.day < birth.day));
+    if (age >= 0 && age < 150) f.age = std::to_string(age);
+  } else if (it != tags.end() && it->second.size() >= 3) {
+    constexpr int kPerYear[] = {1, 1, 12, 52, 365, 8766};
+    const int unit = it->second[2];
+    if (unit < 6) f.age = std::to_string(U16(it->second.data()) / kPerYear[unit]);
+  }
+  return f;
+}
+
+struct Lead {
+  long long first = 0, last = 0;  // sample numbers from 1
+  int code = 0;
+  long long Count() const { return last - first + 1; }
+};
+
+// Section 5 or 6: how its samples are coded, and each lead's bytes.
+struct Coded {
+  unsigned nanovolts = 0, microseconds = 0;  // a unit of amplitude, a sample interval
+  int differences = 0, bimodal = 0;
+  std::vector<Bytes> leads;
+};
+
+bool ReadCoded(Bytes data, int id, std::size_t leads, Coded& c, std::string& error) {
+  if (data.size() < 6 + 2 * leads) return Fail(error, Section(id) + " is too short for its " + std::to_string(leads) + " leads");
+  c.nanovolts = U16(&data[0]);
+  c.microseconds = U16(&data[2]);
+  c.differences = data[4];
+  c.bimodal = data[5];
+  if (c.nanovolts == 0) return Fail(error, Section(id) + " gives an amplitude of 0 nV a unit");
+  if (c.microseconds == 0) return Fail(error, Section(id) + " gives a sample interval of 0 us");
+  if (c.differences > 2)
+    return Fail(error, Section(id) + " names difference coding " + std::to_string(c.differences) + ", not 0, 1 or 2");
+  std::size_t at = 6 + 2 * leads;
+  for (std::size_t i = 0; i < leads; ++i) {
+    const std::size_t n = U16(&data[6 + 2 * i]);
+    if (n > data.size() - at)
+      return Fail(error, Section(id) + "'s lead " + std::to_string(i + 1) + " runs past the section's end");
+    c.leads.push_back(data.subspan(at, n));
+    at += n;
+  }
+  return true;
+}
+
+// One lead's values from its bytes: Huffman-coded or plain 16-bit, then
+// its differences undone.
+bool DecodeLead(Bytes bytes, bool huffman, int differences, long long count, const std::string& what,
+                std::vector<std::int64_t>& out, std::string& error) {
+  out.assign(static_cast<std::size_t>(count), 0);
+  if (huffman) {
+    std::size_t got = DecodeScpHuffman(bytes, out);
+    if (static_cast<long long>(got) < count)
+      return Fail(error, what + " ends after " + std::to_string(got) + " of its " + std::to_string(count) + " samples");
+  } else {
+    if (static_cast<long long>(bytes.size()) != 2 * count)
+      return Fail(error, what + " holds " + std::to_string(bytes.size()) + " bytes, not the " + std::to_string(2 * count) +
+                             " its " + std::to_string(count) + " samples take");
+    for (long long i = 0; i < count; ++i) out[static_cast<std::size_t>(i)] = LeSigned(&bytes[static_cast<std::size_t>(2 * i)], 2);
+  }
+  if (!UndoScpDifferences(differences, out)) return Fail(error, what + "'s differences run out of range");
+  return true;
+}
+
+// The reference beat (section 5) added back where section 4 says it was
+// taken away; rhythm values turn into nanovolts.
+bool AddReferenceBeat(const Sections& s, const std::vector<Lead>& leads, bool huffman, const Coded& rhythm,
+                      std::vector<std::vector<std::int64_t>>& values, std::string& error) {
+  if (!s.count(4) || !s.count(5))
+    return Fail(error, "reference beat subtraction is flagged, but section " + std::string(s.count(4) ? "5" : "4") +
+                           " is missing");
+  Coded beat;
+  if (!ReadCoded(s.at(5), 5, leads.size(), beat, error)) return false;
+  if (beat.microseconds != rhythm.microseconds)
+    return Fail(error, "the reference beat's sample interval (" + std::to_string(beat.microseconds) +
+                           " us) differs from the rhythm's (" + std::to_string(rhythm.microseconds) + " us)");
+  Bytes q = s.at(4);
+  if (q.size() < 6) return Fail(error, "section 4 is too short");
+  const long long beatLength = U16(&q[0]) * 1000LL / beat.microseconds, fiducial = U16(&q[2]);
+  const std::size_t complexes = U16(&q[4]);
+  if (beatLength < 1 || fiducial < 1 || fiducial > beatLength)
+    return Fail(error, "section 4's reference beat (" + std::to_string(beatLength) + " samples, fiducial at " +
+                           std::to_string(fiducial) + ") cannot be");
+  if (q.size() < 6 + 14 * complexes)
+    return Fail(error, "section 4 counts " + std::to_string(complexes) + " QRS complexes but holds fewer");
+  std::vector<std::vector<std::int64_t>> ref(leads.size());
+  for (std::size_t i = 0; i < leads.size(); ++i)
+    if (!DecodeLead(beat.leads[i], huffman, beat.differences, beatLength, "lead " + ScpLeadName(leads[i].code) + "'s reference beat",
+                    ref[i], error))
+      return false;
+  for (std::size_t i = 0; i < leads.size(); ++i)
+    for (std::int64_t& v : values[i]) v *= rhythm.nanovolts;
+  for (std::size_t k = 0; k < complexes; ++k) {
+    const std::uint8_t* p = &q[6 + 14 * k];
+    const long long type = U16(p), from = U32(p + 2), at = U32(p + 6), to = U32(p + 10);
+    if (type != 0) continue;  // only beats of type 0 had the reference taken away
+    if (from < 1 || to < from || at < from || at > to)
+      return Fail(error, "section 4's QRS complex " + std::to_string(k + 1) + " has a subtraction zone that cannot be");
+    for (std::size_t i = 0; i < leads.size(); ++i) {
+      for (long long n = std::max(from, leads[i].first); n <= std::min(to, leads[i].last); ++n) {
+        const long long r = n - at + fiducial - 1;
+        if (r >= 0 && r < beatLength)
+          values[i][static_cast<std::size_t>(n - leads[i].first)] += ref[i][static_cast<std::size_t>(r)] * beat.nanovolts;
+      }
+    }
+  }
+  return true;
+}
+}  // namespace
+
+std::uint16_t ScpCrc(std::span<const std::uint8_t> bytes) {
+  std::uint16_t crc = 0xFFFF;
+  for (std::uint8_t b : bytes) {
+    crc ^= static_cast<std::uint16_t>(b << 8);
+    for (int i = 0; i < 8; ++i) crc = static_cast<std::uint16_t>(crc & 0x8000 ? crc << 1 ^ 0x1021 : crc << 1);
+  }
+  return crc;
+}
+
+bool LooksLikeScpBytes(std::span<const std::uint8_t> head) {
+  static constexpr std::uint8_t kMark[] = {'S', 'C', 'P', 'E', 'C', 'G'};
+  return head.size() >= 22 && head[8] == 0 && head[9] == 0 && std::equal(head.begin() + 16, head.begin() + 22, kMark);
+}
+
+bool ParseScp(std::span<const std::uint8_t> bytes, ScpDocument& out, std::string& error) {
+  Sections s;
+  if (!FindSections(bytes, s, error)) return false;
+  std::map<int, Bytes> tags;
+  if (s.count(1) && !ReadTags(s.at(1), tags, error)) return false;
+  if (!s.count(3)) return Fail(error, "no lead definition (section 3)");
+  if (!s.count(6)) return Fail(error, "no rhythm data (section 6)");
+
+  Bytes d = s.at(3);
+  if (d.size() < 2 || d[0] == 0) return Fail(error, "section 3 defines no leads");
+  const std::size_t n = d[0];
+  const bool subtracted = d[1] & 1;
+  if (d.size() < 2 + 9 * n) return Fail(error, "section 3 is too short for its " + std::to_string(n) + " leads");
+  std::vector<Lead> leads(n);
+  long long total = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint8_t* p = &d[2 + 9 * i];
+    leads[i] = Lead{U32(p), U32(p + 4), p[8]};
+    if (leads[i].first < 1 || leads[i].last < leads[i].first)
+      return Fail(error, "section 3's lead " + std::to_string(i + 1) + " runs from sample " + std::to_string(leads[i].first) +
+                             " to " + std::to_string(leads[i].last));
+    total += leads[i].Count();
+  }
+  if (total > kMaxSamples) return Fail(error, "more than " + std::to_string(kMaxSamples) + " samples: too large a record to import");
+
+  bool huffman = false;
+  if (s.count(2)) {
+    if (s.at(2).size() < 2) return Fail(error, "section 2 is too short");
+    if (U16(s.at(2).data()) != kDefaultHuffman)
+      return Fail(error, "Huffman tables of its own (section 2); only the standard's default table is read");
+    huffman = true;
+  }
+  Coded rhythm;
+  if (!ReadCoded(s.at(6), 6, n, rhythm, error)) return false;
+  if (rhythm.bimodal != 0) return Fail(error, "bimodal compression (section 6), which is not read");
+
+  std::vector<std::vector<std::int64_t>> values(n);
+  for (std::size_t i = 0; i < n; ++i)
+    if (!DecodeLead(rhythm.leads[i], huffman, rhythm.differences, leads[i].Count(),
+                    "lead " + ScpLeadName(leads[i].code) + "'s rhythm data", values[i], error))
+      return false;
+  // Without the reference beat the values are in the rhythm's units.
+  double nanovolts = rhythm.nanovolts;
+  if (subtracted) {
+    if (!AddReferenceBeat(s, leads, huffman, rhythm, values, error)) return false;
+    nanovolts = 1;
+  }
+
+  out = ScpDocument{};
+  out.facts = Facts(tags);
+  const double rate = 1e6 / rhythm.microseconds;
+  for (std::size_t i = 0; i < n; ++i) {
+    EcgSignal sig;
+    sig.label = ScpLeadName(leads[i].code);
+    sig.rate = rate;
+    sig.length = leads[i].Count();
+    sig.unit = "mV";
+    out.signals.push_back(sig);
+    std::vector<float> mv(values[i].size());
+    std::transform(values[i].begin(), values[i].end(), mv.begin(),
+                   [&](std::int64_t v) { return static_cast<float>(static_cast<double>(v) * nanovolts * 1e-6); });
+    out.samples.push_back(std::move(mv));
+  }
+  return true;
+}
