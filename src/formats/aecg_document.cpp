@@ -198,11 +198,6 @@ bool OnText(xmlTextReaderPtr r, Walk& w, std::string& error) {
   return true;
 }
 
-std::string AgeAt(const CivilTime& birth, const CivilTime& at) {
-  int age = at.year - birth.year - (at.month < birth.month || (at.month == birth.month && at.day < birth.day));
-  return age >= 0 && age < 150 ? std::to_string(age) : std::string();
-}
-
 bool ReadDocument(xmlTextReaderPtr r, AecgDocument& out, std::string& error) {
   if (!r) return error = "cannot be read", false;
   std::unique_ptr<xmlTextReader, void (*)(xmlTextReaderPtr)> owner(r, xmlFreeTextReader);
@@ -258,7 +253,7 @@ bool ReadDocument(xmlTextReaderPtr r, AecgDocument& out, std::string& error) {
   if (Timestamp(w.headValue, start, hasTime) || Timestamp(w.startValue, start, hasTime)) {
     out.facts.start = start;
     out.facts.startHasDate = true;
-    if (Timestamp(w.birthValue, birth, birthTime)) out.facts.age = AgeAt(birth, start);
+    if (Timestamp(w.birthValue, birth, birthTime)) out.facts.age = AgeInYears(birth, start);
   }
   return true;
 }

@@ -67,11 +67,6 @@ bool GdfTime(std::uint64_t t, CivilTime& out) {
   return true;
 }
 
-std::string AgeAt(const CivilTime& birth, const CivilTime& at) {
-  int age = at.year - birth.year - (at.month < birth.month || (at.month == birth.month && at.day < birth.day));
-  return age >= 0 && age < 150 ? std::to_string(age) : std::string();
-}
-
 bool Digits(std::string_view s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos; }
 }  // namespace
 
@@ -180,7 +175,7 @@ bool ParseGdfHeader(std::span<const std::uint8_t> h, long long fileBytes, GdfHea
     f.sex = sex == 1 ? "M" : sex == 2 ? "F" : "";
     haveStart = GdfTime(LeUnsigned(p + 168, 8), start);
     CivilTime birth;
-    if (haveStart && GdfTime(LeUnsigned(p + 176, 8), birth)) f.age = AgeAt(birth, start);
+    if (haveStart && GdfTime(LeUnsigned(p + 176, 8), birth)) f.age = AgeInYears(birth, start);
   }
   if (haveStart) {
     f.start = start;

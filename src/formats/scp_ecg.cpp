@@ -152,8 +152,7 @@ RecordFacts Facts(const std::map<int, Bytes>& tags) {
   if (auto it = tags.find(4); it != tags.end() && it->second.size() >= 3 && it->second[2] == 1) {
     f.age = std::to_string(U16(it->second.data()));
   } else if (haveDate && Date(tags, 5, birth)) {
-    int age = start.year - birth.year - (start.month < birth.month || (start.month == birth.month && start.day < birth.day));
-    if (age >= 0 && age < 150) f.age = std::to_string(age);
+    f.age = AgeInYears(birth, start);
   } else if (it != tags.end() && it->second.size() >= 3) {
     constexpr int kPerYear[] = {1, 1, 12, 52, 365, 8766};
     const int unit = it->second[2];

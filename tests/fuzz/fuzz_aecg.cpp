@@ -4,6 +4,6 @@
 #include "fuzz/fuzz_record.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzzing::OpenAndRead(data, size, OpenAecgRecord);
+  fuzzing::OpenAndRead(data, size, OpenAecgRecord, LooksLikeAecg);
   return 0;
 }

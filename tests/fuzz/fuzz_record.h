@@ -32,11 +32,14 @@ struct ScratchFile {
 };
 
 using Opener = bool (*)(const std::string& path, EcgRecord& record, std::string& error);
+using Recogniser = bool (*)(const std::string& path);
 
-inline void OpenAndRead(const std::uint8_t* data, std::size_t size, Opener open) {
+// The reader's test of a file's first bytes runs too, where it has one.
+inline void OpenAndRead(const std::uint8_t* data, std::size_t size, Opener open, Recogniser looksLike = nullptr) {
   static const ScratchFile scratch;
   std::FILE* f = std::fopen(scratch.path.c_str(), "wb");
   if (!f || (size && std::fwrite(data, 1, size, f) != size) || std::fclose(f) != 0) std::abort();
+  if (looksLike) looksLike(scratch.path);
   EcgRecord record;
   std::string error;
   if (!open(scratch.path, record, error)) {

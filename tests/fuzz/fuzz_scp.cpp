@@ -37,6 +37,7 @@ void Reseal(std::string& b) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string bytes(reinterpret_cast<const char*>(data), size);
   if (size > 0 && (data[0] & 1)) Reseal(bytes);
-  fuzzing::OpenAndRead(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), OpenScpRecord);
+  fuzzing::OpenAndRead(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), OpenScpRecord,
+                       LooksLikeScp);
   return 0;
 }
