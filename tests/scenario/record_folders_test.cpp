@@ -124,10 +124,11 @@ TEST(RecordTree, SignalsGetFoldersAndUnusableOnesAreLeftOut) {
   r.signals[3].unit = "degC";        // not a voltage
   r.signals[4].rate = 0;             // no rate
   r.signals.push_back({"II", 1e9, 1000, "mV"});  // a rate no resampler takes
+  r.signals.push_back({"V\xff\x83\xd0\x9f", 360, 360 * 60, "mV"});  // bytes that are no UTF-8, then a Cyrillic letter
   RecordTree tree = PlanRecordTree(r);
   std::vector<std::string> names;
   for (const auto& s : tree.signals) names.push_back(s.hostName);
-  EXPECT_EQ(names, (std::vector<std::string>{"ECG", "ECG_2", "Resp_Flow"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"ECG", "ECG_2", "Resp_Flow", "V_\xd0\x9f"}));
   EXPECT_TRUE(PlanRecordTree(Lengths({1})).signals.empty()) << "shorter than one strip";
 }
 
@@ -456,6 +457,44 @@ TEST(RecordFoldersScenario, EachStripTakesTheLargestScaleThatKeepsItWhole) {
                                         "--scale", c.scale, "--out", out.string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err.find("clipped"), std::string::npos) << "not clipped: " << run.err;
+    ASSERT_EQ(run.Names().size(), 1u);
+    EXPECT_EQ(bytes, scenario::ReadFile(out / run.Names()[0]));
+  }
+}
+
+// Every format the readers know opens as a folder, from files written by
+// independent programs: EDF+ by EDFlib, GDF and HL7 aECG by biosig-tools'
+// save2gdf. The first strip of each is the one velmor-import writes.
+TEST(RecordFoldersScenario, EachFormatOpensAsAFolderOfTheImportersStrips) {
+  Fixture f;
+  ASSERT_TRUE(importing::WriteEdf(f.root / "src.edf", 250, 20, "ECG II", "uV", 5000,
+                                  [](double t) { return std::fmod(t, 0.8) < 0.04 ? 1500.0 : 0.0; }));
+  std::vector<std::string> records = {"src.edf"};
+  if (fs::exists("/usr/bin/save2gdf")) {
+    for (auto [flag, name] : {std::pair{"-f=GDF", "rec.gdf"}, std::pair{"-f=HL7", "rec.xml"}}) {
+      std::string cmd = std::string("timeout 60 /usr/bin/save2gdf ") + flag + " " + (f.root / "src.edf").string() +
+                        " " + (f.root / name).string() + " >/dev/null 2>&1";
+      ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+      records.push_back(name);
+    }
+  }
+  PosixFiles posix;
+  RecordFolders files(posix, "test");
+  auto top = Listed(files, f.root);
+  importing::Scratch s;
+  for (const std::string& name : records) {
+    SCOPED_TRACE(name);
+    EXPECT_NE(std::find(top.begin(), top.end(), std::pair{name, HostKind::Directory}), top.end());
+    // 20 s of one signal: ten-second folders, then strips.
+    auto tens = Listed(files, f.root / name);
+    ASSERT_EQ(tens.size(), 2u);
+    EXPECT_EQ(tens[0], (std::pair<std::string, HostKind>{"00M00S", HostKind::Directory}));
+    const std::string bytes = ReadStrip(files, (f.root / name / "00M00S" / "00M00S00.CAR").string());
+    ASSERT_EQ(bytes.size(), 1405u);
+    auto out = s / name;
+    fs::create_directories(out);
+    auto run = importing::RunImport(s, {(f.root / name).string(), "--scale", ScaleOf(bytes), "--out", out.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
     ASSERT_EQ(run.Names().size(), 1u);
     EXPECT_EQ(bytes, scenario::ReadFile(out / run.Names()[0]));
   }

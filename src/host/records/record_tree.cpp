@@ -6,6 +6,7 @@
 #include <set>
 
 #include "import/strips.h"
+#include "platform/cp866.h"
 
 namespace {
 // The span of one folder of each level, in the workstation's samples (172.5
@@ -22,8 +23,19 @@ long long Units(long long strips, int level) {
 }
 
 std::string FolderName(std::string_view label, std::set<std::string>& taken, std::size_t number) {
+  // A label is bytes: what is not whole UTF-8 becomes "_", as do a slash and
+  // control characters, so that the host name is one the DOS view can alias.
   std::string name;
-  for (char c : label) name += c == '/' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '_' : c;
+  for (std::size_t i = 0; i < label.size();) {
+    const std::size_t from = i;
+    const char32_t c = cp866::NextUtf8(label, i);
+    const bool whole = static_cast<unsigned char>(label[from]) < 0xF8 &&
+                       (c != 0xFFFD || label.substr(from, i - from) == "\xEF\xBF\xBD");
+    if (!whole || c == '/' || c < 0x20 || c == 0x7F)
+      name += '_';
+    else
+      name += label.substr(from, i - from);
+  }
   while (!name.empty() && name.back() == ' ') name.pop_back();
   if (name.empty()) name = "SIGNAL";
   // A name that begins with a point would be hidden, or be "." or "..".
