@@ -38,6 +38,10 @@ struct EcgRecord {
   std::vector<EcgSignal> signals;
   RecordFacts facts;
   SignalReader read;
+  // Checks what only reading the whole record shows (a WFDB header's
+  // checksums); false with one line naming the file and the signal. Empty
+  // where the format gives nothing to check.
+  std::function<bool(std::string& error)> verify;
 };
 
 // Whole years from a birth date to a day; empty when that is no age.

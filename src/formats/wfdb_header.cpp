@@ -11,6 +11,7 @@ namespace {
 // Beyond any real signal file; keeps offsets and counts far from overflow.
 constexpr long long kMaxBytes = 1LL << 48;
 constexpr int kFormats[] = {16, 24, 32, 61, 80, 160, 212};
+constexpr int kMaxSegments = 100000;
 
 std::vector<std::string_view> Words(std::string_view line) {
   std::vector<std::string_view> out;
@@ -95,12 +96,21 @@ bool BaseDate(std::string_view s, CivilTime& t) {
 bool RecordLine(std::string_view line, WfdbHeader& h, std::string& error) {
   auto w = Words(line);
   if (w.size() < 2) return Fail(error, "the record line needs a name and a number of signals");
-  if (w[0].find('/') != std::string_view::npos)
-    return Fail(error, "multi-segment records are not supported; give one of its segments");
-  h.record = std::string(w[0]);
+  std::string_view rest = w[0], name;
+  if (TakeUntil(rest, '/', name)) {
+    // "name/segments": a multi-segment record.
+    int n = 0;
+    if (!Whole(rest, n) || n < 1 || n > kMaxSegments)
+      return Fail(error, "bad number of segments \"" + std::string(rest) + "\"");
+    h.segments.resize(static_cast<std::size_t>(n));
+  }
+  h.record = std::string(name);
   int nsig = 0;
   if (!Whole(w[1], nsig) || nsig < 0 || nsig > 4096) return Fail(error, "bad number of signals \"" + std::string(w[1]) + "\"");
-  h.signals.resize(static_cast<std::size_t>(nsig));
+  if (h.segments.empty())
+    h.signals.resize(static_cast<std::size_t>(nsig));
+  else
+    h.segmentSignals = nsig;
   if (w.size() > 2) {
     std::string_view f = w[2], freq;
     TakeUntil(f, '/', freq);  // a counter frequency may follow; it is not needed
@@ -125,7 +135,7 @@ bool SignalLine(std::string_view line, WfdbSignalSpec& s, std::string& error) {
   auto w = Words(line);
   if (w.size() < 2) return Fail(error, "a signal line needs a file name and a format");
   s.file = std::string(w[0]);
-  if (s.file == "-" || s.file == "~") return Fail(error, "signals read from standard input or with no file are not supported");
+  if (s.file == "-") return Fail(error, "signals read from standard input are not supported");
   if (s.file.find('/') != std::string::npos || s.file == "." || s.file == "..")
     return Fail(error, "signal file \"" + s.file + "\" must be a plain file name beside the header");
 
@@ -135,7 +145,7 @@ bool SignalLine(std::string_view line, WfdbSignalSpec& s, std::string& error) {
   fmt = f.substr(0, cut);
   f = cut == std::string_view::npos ? std::string_view() : f.substr(cut);
   if (!Whole(fmt, s.format)) return Fail(error, "bad signal format \"" + std::string(w[1]) + "\"");
-  bool known = false;
+  bool known = s.file == "~" && s.format == 0;  // a layout header's signal
   for (int k : kFormats) known = known || k == s.format;
   if (!known) return Fail(error, "signal format " + std::string(fmt) + " is not supported (16, 24, 32, 61, 80, 160 and 212 are)");
   while (!f.empty()) {
@@ -174,14 +184,32 @@ bool SignalLine(std::string_view line, WfdbSignalSpec& s, std::string& error) {
   if (w.size() > 3 && !Whole(w[3], adcRes)) return Fail(error, "bad ADC resolution \"" + std::string(w[3]) + "\"");
   if (w.size() > 4 && !Whole(w[4], s.adcZero)) return Fail(error, "bad ADC zero \"" + std::string(w[4]) + "\"");
   if (!haveBaseline) s.baseline = s.adcZero;
-  long long ignored = 0;
+  long long field[8] = {};
   for (std::size_t k = 5; k < 8 && k < w.size(); ++k)  // initial value, checksum, block size
-    if (!Whole(w[k], ignored)) return Fail(error, "bad signal line field \"" + std::string(w[k]) + "\"");
+    if (!Whole(w[k], field[k])) return Fail(error, "bad signal line field \"" + std::string(w[k]) + "\"");
+  if (w.size() > 6) {
+    if (field[6] < -32768 || field[6] > 65535) return Fail(error, "bad checksum \"" + std::string(w[6]) + "\"");
+    // Headers written by hand hold "0 0" where the initial value and the
+    // checksum go, to reach the description; those are left unchecked (a
+    // real signal beginning at 0 whose samples sum to 0 is rare enough).
+    if (field[5] != 0 || field[6] != 0) s.checksum = static_cast<int>(field[6]);
+  }
   if (w.size() > 8) {
     std::string_view d = line.substr(WordStart(line, 8));
     while (!d.empty() && std::isspace(static_cast<unsigned char>(d.back()))) d.remove_suffix(1);
     s.description = std::string(d);
   }
+  return true;
+}
+
+bool SegmentLine(std::string_view line, WfdbSegment& s, std::string& error) {
+  auto w = Words(line);
+  if (w.size() < 2) return Fail(error, "a segment line needs a record name and a number of samples");
+  s.record = std::string(w[0]);
+  if (s.record.find('/') != std::string::npos || s.record == "." || s.record == "..")
+    return Fail(error, "segment \"" + s.record + "\" must be a plain record name beside the header");
+  if (!Whole(w[1], s.frames) || s.frames < 0 || s.frames >= kMaxBytes)
+    return Fail(error, "bad number of samples \"" + std::string(w[1]) + "\" for segment " + s.record);
   return true;
 }
 
@@ -213,7 +241,7 @@ std::string KeyValue(std::string_view comment, std::string_view key) {
 bool ParseWfdbHeader(std::string_view text, WfdbHeader& h, std::string& error) {
   h = WfdbHeader{};
   bool haveRecord = false;
-  std::size_t signalsRead = 0;
+  std::size_t signalsRead = 0, segmentsRead = 0;
   std::size_t lineNo = 0;
   while (!text.empty()) {
     std::string_view line;
@@ -233,6 +261,8 @@ bool ParseWfdbHeader(std::string_view text, WfdbHeader& h, std::string& error) {
     if (!haveRecord) {
       ok = RecordLine(line, h, error);
       haveRecord = true;
+    } else if (segmentsRead < h.segments.size()) {
+      ok = SegmentLine(line, h.segments[segmentsRead++], error);
     } else if (signalsRead < h.signals.size()) {
       ok = SignalLine(line, h.signals[signalsRead++], error);
     } else {
@@ -246,6 +276,9 @@ bool ParseWfdbHeader(std::string_view text, WfdbHeader& h, std::string& error) {
     }
   }
   if (!haveRecord) return Fail(error, "no record line");
+  if (segmentsRead < h.segments.size())
+    return Fail(error, "the record line announces " + std::to_string(h.segments.size()) + " segments, the header lists " +
+                   std::to_string(segmentsRead));
   if (signalsRead < h.signals.size())
     return Fail(error, "the record line announces " + std::to_string(h.signals.size()) + " signals, the header describes " +
                    std::to_string(signalsRead));
@@ -253,6 +286,7 @@ bool ParseWfdbHeader(std::string_view text, WfdbHeader& h, std::string& error) {
   for (std::size_t i = 1; i < h.signals.size(); ++i) {
     const auto& a = h.signals[i - 1];
     const auto& b = h.signals[i];
+    if (b.file == "~") continue;  // no file, nothing shared
     if (a.file == b.file && a.format != b.format)
       return Fail(error, "signals " + std::to_string(i) + " and " + std::to_string(i + 1) + " share a file but not its format");
     if (a.file != b.file)

@@ -1,5 +1,6 @@
-// The header (".hea") of a single-segment WFDB record: the record line, one
-// line per signal, and the comments.
+// The header (".hea") of a WFDB record: the record line, then one line per
+// signal (or, for a multi-segment record, one line per segment), and the
+// comments.
 #pragma once
 #include <optional>
 #include <string>
@@ -9,8 +10,9 @@
 #include "formats/ecg_record.h"
 
 struct WfdbSignalSpec {
-  std::string file;           // the signal file, a plain name beside the header
-  int format = 0;             // 16, 24, 32, 61, 80, 160, 212
+  std::string file;           // the signal file, a plain name beside the header;
+                              // "~" in a layout header, which has no samples
+  int format = 0;             // 16, 24, 32, 61, 80, 160, 212 (0 with "~")
   int samplesPerFrame = 1;
   int skew = 0;               // frames by which this signal lags its file
   long long byteOffset = 0;   // bytes before the first sample in the file
@@ -19,6 +21,14 @@ struct WfdbSignalSpec {
   std::string units = "mV";
   int adcZero = 0;
   std::string description;
+  std::optional<int> checksum;  // the 16-bit sum of all its samples, when given
+};
+
+// One segment of a multi-segment record: a single-segment record beside the
+// header, or "~" for a stretch with no signal at all.
+struct WfdbSegment {
+  std::string record;
+  long long frames = 0;
 };
 
 struct WfdbHeader {
@@ -27,7 +37,9 @@ struct WfdbHeader {
   long long frames = 0;              // 0: as many as the files hold
   std::optional<CivilTime> start;    // base time, and date when startHasDate
   bool startHasDate = false;
-  std::vector<WfdbSignalSpec> signals;
+  std::vector<WfdbSignalSpec> signals;  // none in a multi-segment header
+  std::vector<WfdbSegment> segments;    // a multi-segment record's, in order
+  int segmentSignals = 0;               // the signals a multi-segment record announces
   std::vector<std::string> comments; // without the leading "#"
 };
 

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -13,6 +15,7 @@
 #include "formats/fail.h"
 #include "formats/record_files.h"
 #include "formats/wfdb_header.h"
+#include "formats/wfdb_record.h"
 #include "formats/wfdb_signal.h"
 
 namespace {
@@ -41,6 +44,45 @@ bool IsRegular(const std::string& path, long long* size = nullptr) {
   return true;
 }
 
+ByteSource FileBytes(int fd) {
+  return [fd](long long offset, std::span<std::uint8_t> into) -> long long {
+    std::size_t done = 0;
+    while (done < into.size()) {
+      ssize_t n = pread(fd, into.data() + done, into.size() - done, static_cast<off_t>(offset + static_cast<long long>(done)));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return -1;
+      if (n == 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    return static_cast<long long>(done);
+  };
+}
+
+// Sums every sample of a signal as WFDB does, in 16 bits, a stretch at a
+// time, and holds the sum to the header's checksum.
+bool CheckSum(const std::string& headerPath, const WfdbHeader& header, int signal, long long length, int fd,
+              std::string& error) {
+  const WfdbSignalSpec& s = header.signals[static_cast<std::size_t>(signal)];
+  if (!s.checksum) return true;
+  const WfdbLayout layout = LayoutOf(header, signal);
+  const ByteSource source = FileBytes(fd);
+  std::vector<int> adc;
+  unsigned sum = 0;
+  for (long long first = 0; first < length;) {
+    adc.resize(static_cast<std::size_t>(std::min(length - first, 1LL << 16)));
+    if (!ReadWfdbSamples(layout, source, first, adc, error))
+      return Fail(error, headerPath + ": signal " + std::to_string(signal + 1) + ": " + error);
+    for (int v : adc) sum += static_cast<unsigned>(v);
+    first += static_cast<long long>(adc.size());
+  }
+  const auto held = static_cast<std::int16_t>(sum & 0xFFFF), said = static_cast<std::int16_t>(*s.checksum & 0xFFFF);
+  if (held == said) return true;
+  const std::string label = s.description.empty() ? s.file : s.description;
+  return Fail(error, headerPath + ": signal " + std::to_string(signal + 1) + " (" + label + "): checksum " +
+                         std::to_string(said) + " in the header, but its samples sum to " + std::to_string(held) +
+                         ": the signal file is damaged or not this record's");
+}
+
 bool ReadSmallFile(const std::string& path, std::string& out, std::string& error) {
   long long size = 0;
   if (!IsRegular(path, &size)) return Fail(error, path + ": no such file");
@@ -63,13 +105,28 @@ bool ReadSmallFile(const std::string& path, std::string& out, std::string& error
 
 bool LooksLikeWfdb(const std::string& path) { return IsRegular(HeaderPath(path)); }
 
-bool OpenWfdbRecord(const std::string& path, EcgRecord& record, std::string& error) {
-  const std::string headerPath = HeaderPath(path);
+bool ReadWfdbHeader(const std::string& headerPath, WfdbHeader& header, std::string& error) {
   std::string text;
   if (!ReadSmallFile(headerPath, text, error)) return false;
-  auto header = std::make_shared<WfdbHeader>();
-  if (!ParseWfdbHeader(text, *header, error)) return Fail(error, headerPath + ": " + error);
+  if (!ParseWfdbHeader(text, header, error)) return Fail(error, headerPath + ": " + error);
+  return true;
+}
+
+bool OpenWfdbRecord(const std::string& path, EcgRecord& record, std::string& error) {
+  const std::string headerPath = HeaderPath(path);
+  WfdbHeader header;
+  if (!ReadWfdbHeader(headerPath, header, error)) return false;
+  return header.segments.empty() ? OpenWfdbSingle(headerPath, header, record, error)
+                                 : OpenWfdbSegments(headerPath, header, record, error);
+}
+
+bool OpenWfdbSingle(const std::string& headerPath, const WfdbHeader& parsed, EcgRecord& record, std::string& error) {
+  auto header = std::make_shared<const WfdbHeader>(parsed);
   if (header->signals.empty()) return Fail(error, headerPath + ": the record has no signals");
+  for (std::size_t i = 0; i < header->signals.size(); ++i)
+    if (header->signals[i].file == "~")
+      return Fail(error, headerPath + ": signal " + std::to_string(i + 1) +
+                             " has no signal file (\"~\"): a layout header, read through its multi-segment record");
   const auto slash = headerPath.rfind('/');
   const std::string dir = slash == std::string::npos ? "" : headerPath.substr(0, slash + 1);
 
@@ -117,18 +174,7 @@ bool OpenWfdbRecord(const std::string& path, EcgRecord& record, std::string& err
     const WfdbSignalSpec& s = header->signals[static_cast<std::size_t>(signal)];
     if (first < 0 || first + static_cast<long long>(out.size()) > lengths[static_cast<std::size_t>(signal)].length)
       return err = "samples past the end of the record", false;
-    int fd = fdOf[static_cast<std::size_t>(signal)]->fd;
-    ByteSource source = [fd](long long offset, std::span<std::uint8_t> into) -> long long {
-      std::size_t done = 0;
-      while (done < into.size()) {
-        ssize_t n = pread(fd, into.data() + done, into.size() - done, static_cast<off_t>(offset + static_cast<long long>(done)));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return -1;
-        if (n == 0) break;
-        done += static_cast<std::size_t>(n);
-      }
-      return static_cast<long long>(done);
-    };
+    const ByteSource source = FileBytes(fdOf[static_cast<std::size_t>(signal)]->fd);
     std::vector<int> adc(out.size());
     if (!ReadWfdbSamples(LayoutOf(*header, signal), source, first, adc, err)) return false;
     const double perUnit = MillivoltsPer(s.units) / s.gain;
@@ -139,6 +185,11 @@ bool OpenWfdbRecord(const std::string& path, EcgRecord& record, std::string& err
       if (adc[i] != invalid) last = adc[i];
       out[i] = (last - s.baseline) * perUnit;
     }
+    return true;
+  };
+  record.verify = [header, fdOf, headerPath, lengths = record.signals](std::string& err) {
+    for (std::size_t i = 0; i < lengths.size(); ++i)
+      if (!CheckSum(headerPath, *header, static_cast<int>(i), lengths[i].length, fdOf[i]->fd, err)) return false;
     return true;
   };
   return true;

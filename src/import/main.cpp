@@ -273,6 +273,8 @@ int OpenInput(const Options& o, EcgRecord& record) {
     ok = OpenRecord(o.input, record, error);
     if (!ok && !reader && access(o.input.c_str(), F_OK) == 0) error += "; a text column needs --rate";
   }
+  // A record whose header says its files are damaged is refused whole.
+  if (ok && record.verify) ok = record.verify(error);
   return ok ? -1 : Fail(error);
 }
 
