@@ -19,10 +19,16 @@
 #include "host/records/record_folders.h"
 #include "host/records/record_tree.h"
 #include "import/strips.h"
+#include "platform/dos_files.h"
 #include "platform/dos_names.h"
+#include "platform/pc.h"
+#include "platform/runtime_error.h"
 #include "scenario/headless_run.h"
 #include "scenario/import_run.h"
 #include "scenario/snapshot_png.h"
+#include "shell/cardiogram_file.h"
+#include "shell/workstation.h"
+#include "test_host.h"
 
 namespace fs = std::filesystem;
 
@@ -304,6 +310,27 @@ TEST(RecordFolders, AStripWhoseBytesCannotBeReadReadsEmptyAndSaysWhy) {
   EXPECT_EQ(got, 0u) << "the loader stops as on a short file";
   EXPECT_EQ(err.rfind("test: " + (f.root / "r.hea").string() + ": ", 0), 0u) << err;
   files.Close(h);
+
+  // The loader, given such a strip, stops as on a short cardiogram.
+  TestHost host;
+  Pc pc({host, &files});
+  DosSetup setup;
+  setup.drives.push_back({'C', f.root.string()});
+  setup.home = setup.cwd = f.root.string();
+  ASSERT_EQ(MountDrives(pc, setup), "");
+  Workstation ws(pc);
+  int code = -1;
+  testing::internal::CaptureStderr();
+  try {
+    LoadCardiogram(ws, "R.HEA\\00M00S18.CAR");
+  } catch (const ProgramExit& e) {
+    code = e.code;
+  }
+  err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(code, 100);
+  ASSERT_FALSE(host.consoleLines.empty());
+  EXPECT_TRUE(host.consoleLines.back().starts_with("Runtime error 100 at ")) << host.consoleLines.back();
+  EXPECT_NE(err.find((f.root / "r.hea").string()), std::string::npos) << err;
 }
 
 namespace {
@@ -498,4 +525,50 @@ TEST(RecordFoldersScenario, EachFormatOpensAsAFolderOfTheImportersStrips) {
     ASSERT_EQ(run.Names().size(), 1u);
     EXPECT_EQ(bytes, scenario::ReadFile(out / run.Names()[0]));
   }
+}
+
+// velmor-import --step: strips that overlap, each the strip a run of its own
+// start writes; --all with the folders' step gives as many strips as the
+// record's folder lists; a step that is no time of at least one sample is
+// refused with one line and no file.
+TEST(RecordFoldersScenario, ImportStepMakesEachStripFromItsOwnStart) {
+  importing::Scratch s;
+  fs::create_directories(s / "step");
+  const std::string start = std::to_string(static_cast<double>(StripStart(100)) / kStripRate);
+  auto stepped = importing::RunImport(s, {kRecord100.string(), "--start", start, "--step", "0.0928", "--count", "3",
+                                          "--scale", "60", "--out", (s / "step").string()});
+  ASSERT_EQ(stepped.exitCode, 0) << stepped.err;
+  ASSERT_EQ(stepped.Names().size(), 3u);
+  for (long long k = 0; k < 3; ++k) {
+    auto one = s / ("one" + std::to_string(k));
+    fs::create_directories(one);
+    auto run = importing::RunImport(s, {kRecord100.string(), "--start",
+                                        std::to_string(static_cast<double>(StripStart(100 + k)) / kStripRate),
+                                        "--scale", "60", "--out", one.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_EQ(run.Names().size(), 1u);
+    EXPECT_EQ(scenario::ReadFile(s / "step" / stepped.Names()[static_cast<std::size_t>(k)]),
+              scenario::ReadFile(one / run.Names()[0]))
+        << k;
+  }
+
+  Fixture f;
+  f.Write("two.hea", "two 1 500 1000\ntwo.dat 16 1000/mV 16 0 0 0 0 II\n");
+  f.Write("two.dat", importing::Format16(std::vector<int>(1000, 0)));
+  PosixFiles posix;
+  RecordFolders files(posix, "test");
+  fs::create_directories(s / "all");
+  auto all = importing::RunImport(s, {(f.root / "two.hea").string(), "--all", "--step", "0.0928", "--scale", "60",
+                                      "--out", (s / "all").string()});
+  ASSERT_EQ(all.exitCode, 0) << all.err;
+  EXPECT_EQ(all.Names().size(), Listed(files, f.root / "two.hea").size());
+
+  for (const char* bad : {"0", "-1", "x", "0.001", "1:2:3:4"}) {
+    auto run = importing::RunImport(s, {kRecord100.string(), "--step", bad, "--count", "2", "--out",
+                                        (s / "all").string()});
+    EXPECT_EQ(run.exitCode, 2) << bad;
+    EXPECT_NE(run.err.find("--step"), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  }
+  EXPECT_EQ(s.Files("all").size(), all.Names().size()) << "nothing more written";
 }
