@@ -33,8 +33,9 @@ std::string Output(const std::string& command) {
 struct Analysis {
   fs::path dir;
   std::string keys;
-  explicit Analysis(const std::string& tag, const char* scale = nullptr) : dir(scenario::TempDir(tag)) {
-    std::string car = scenario::ReadFile(fs::path(VELMOR_SOURCE_DIR) / "samples/NORM75.CAR");
+  explicit Analysis(const std::string& tag, const char* scale = nullptr, const char* sample = "NORM75.CAR")
+      : dir(scenario::TempDir(tag)) {
+    std::string car = scenario::ReadFile(fs::path(VELMOR_SOURCE_DIR) / "samples" / sample);
     if (scale) {  // the last sample record holds the scale: a length byte and three characters
       std::string record = std::string(1, static_cast<char>(std::string(scale).size())) + scale;
       record.resize(4, ' ');
@@ -53,7 +54,13 @@ struct Analysis {
     a.insert(a.end(), more.begin(), more.end());
     return scenario::RunHeadless(a, "pdf");
   }
-  fs::path Pdf() const { return dir / "1234_98.pdf"; }
+  // The PDF beside the report: the sample's record number 1234/98 names it
+  // unless another sample is analysed.
+  fs::path Pdf() const {
+    for (const auto& e : fs::directory_iterator(dir))
+      if (e.path().extension() == ".pdf" && e.path().filename() != "1234_98.pdf") return e.path();
+    return dir / "1234_98.pdf";
+  }
   json Results() const { return json::parse(scenario::ReadFile(dir / "results.json")); }
   std::string Text() const { return Output("pdftotext -layout " + scenario::Quote(Pdf().string()) + " -"); }
   std::string Info() const { return Output("pdfinfo " + scenario::Quote(Pdf().string())); }
@@ -132,9 +139,8 @@ TEST(PdfReport, AnA4PageWithTheReportsValuesAsSelectableText) {
     for (const char* formula : {"bazett", "fridericia", "framingham", "hodges"})
       wanted.push_back(Fixed1(entry[figures][formula].get<double>()));
   for (const std::string& w : wanted) EXPECT_NE(text.find(w), std::string::npos) << w << "\n" << text;
-  // A value outside its norm is marked, one inside is not: Q-T 0.36 s is
-  // within nothing the screen bounds, P 0.15 mV is inside 0.1 - 0.2.
-  EXPECT_EQ(text.find("вне нормы"), std::string::npos) << text;
+  // Every value here lies inside its norm: none is marked.
+  EXPECT_EQ(text.find("*"), std::string::npos) << text;
 
   // Nothing beside the report but its PDF: no temporary file left.
   std::vector<std::string> names;
@@ -206,8 +212,19 @@ TEST(PdfReport, AnUnusableScaleDrawsAtTheDefaultGainWithTheGainUnknown) {
     const std::string text = a.Text();
     EXPECT_NE(text.find("Усиление неизвестно"), std::string::npos) << scale << "\n" << text;
     EXPECT_EQ(text.find("Калибровочный импульс"), std::string::npos) << scale;
-    EXPECT_EQ(text.find("вне нормы"), std::string::npos) << scale;
+    EXPECT_EQ(text.find("*"), std::string::npos) << scale;
   }
+}
+
+TEST(PdfReport, AValueOutsideItsNormIsMarked) {
+  // The same marks on the fast strip find a T wave of 0.03 mV, under its
+  // 0.2 - 0.6; the rest lie inside their norms.
+  Analysis a("pdf-norm", nullptr, "TACHY130.CAR");
+  ASSERT_EQ(a.Run().exitCode, 0);
+  const std::string text = a.Text();
+  EXPECT_NE(text.find("0.03 мВ *"), std::string::npos) << text;
+  EXPECT_NE(text.find("* вне нормы"), std::string::npos) << text;
+  EXPECT_EQ(text.find("0.10 мВ *"), std::string::npos) << text;
 }
 
 TEST(PdfReport, APdfThatCannotBeWrittenLeavesNothingAndTheReportStands) {

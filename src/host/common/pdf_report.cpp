@@ -258,8 +258,10 @@ ValueCell Wave(const Measurement& m, int i, bool gainKnown) {
 void DrawValueRow(const Page& p, double y, const std::array<double, 6>& x, const std::string& name,
                   const ValueCell& value, const char* norm, int column) {
   p.Text(x[static_cast<std::size_t>(column)], y, name, 9);
-  p.Text(x[static_cast<std::size_t>(column) + 1], y, value.text + (value.outside ? "  вне нормы" : ""), 9,
-         value.outside, value.outside ? kAlarm : kBlack);
+  // A value outside its norm in bold red with a star, which stays plain on
+  // a black and white printer; the star's meaning is said under the table.
+  p.Text(x[static_cast<std::size_t>(column) + 1], y, value.text + (value.outside ? " *" : ""), 9, value.outside,
+         value.outside ? kAlarm : kBlack);
   p.Text(x[static_cast<std::size_t>(column) + 2], y, norm, 9);
 }
 
@@ -351,17 +353,29 @@ void DrawPage(const Page& p, const PdfReportFacts& f, PaperSize paper) {
   p.Text(x[5], y, "Норма, мВ", 9, true);
   p.Line(kMargin, y + 1.5, right, y + 1.5, 0.2, kGrey);
   const double rows = y + 2;
-  for (int i = 0; i < kDurations; ++i)
-    DrawValueRow(p, rows + 5.5 * (i + 1), x, kIntervalNames[static_cast<std::size_t>(i)], Interval(m, i),
+  bool anyOutside = false;
+  for (int i = 0; i < kDurations; ++i) {
+    const ValueCell value = Interval(m, i);
+    anyOutside |= value.outside;
+    DrawValueRow(p, rows + 5.5 * (i + 1), x, kIntervalNames[static_cast<std::size_t>(i)], value,
                  kIntervalNorms[static_cast<std::size_t>(i)].text, 0);
-  for (int i = 0; i < kAmplitudes; ++i)
-    DrawValueRow(p, rows + 5.5 * (i + 1), x, std::string("Зубец ") + kWaveNames[static_cast<std::size_t>(i)],
-                 Wave(m, i, s.gain.known), kWaveNorms[static_cast<std::size_t>(i)].text, 3);
+  }
+  for (int i = 0; i < kAmplitudes; ++i) {
+    const ValueCell value = Wave(m, i, s.gain.known);
+    anyOutside |= value.outside;
+    DrawValueRow(p, rows + 5.5 * (i + 1), x, std::string("Зубец ") + kWaveNames[static_cast<std::size_t>(i)], value,
+                 kWaveNorms[static_cast<std::size_t>(i)].text, 3);
+  }
   ValueCell pulse{Trimmed(Utf8(m.values.PulseText)) + " уд/мин"};
   if (m.DurationMarks[3].taken && m.values.DurationPixels[3] > 0) pulse.outside = Outside(kPulseNorm, m.values.Pulse);
+  anyOutside |= pulse.outside;
   DrawValueRow(p, rows + 5.5 * 5, x, "Пульс", pulse, "40 - 80 уд/мин", 0);
   y = rows + 5.5 * 5 + 3;
   p.Line(kMargin, y, right, y, 0.2, kGrey);
+  if (anyOutside) {
+    y += 4;
+    p.Text(kMargin, y, "* вне нормы", 8, true, kAlarm);
+  }
 
   // QTc from the measured Q-T and R-R, as the results file gives them.
   y += 8;
