@@ -1,16 +1,18 @@
 // The web page's figures: what a browser transfers (each file as it is and
 // compressed), the time from load to the first picture in headless
-// Chromium, and the replay's pass time measured in the page.
-//   node web_bench.cjs PAGE-DIR NODE-MODULES RUNS REPLAY-SECONDS
+// Chromium, the replay's pass time measured in the page, and the page's
+// processor load while it waits with the text cursor blinking.
+//   node web_bench.cjs PAGE-DIR NODE-MODULES RUNS REPLAY-SECONDS IDLE-SECONDS
 "use strict";
 const fs = require("node:fs");
 const path = require("node:path");
 const zlib = require("node:zlib");
 const { launch, serve, typeKeys, openPage } = require("../tests/web/browser.cjs");
 
-const [pageDir, modulesDir, runsText, replayText] = process.argv.slice(2);
+const [pageDir, modulesDir, runsText, replayText, idleText] = process.argv.slice(2);
 const runs = Number(runsText);
 const replaySeconds = Number(replayText);
+const idleSeconds = Number(idleText);
 
 const median = (v) => {
   const s = [...v].sort((a, b) => a - b);
@@ -66,6 +68,41 @@ async function replayPace(browser, url) {
     ` each: ${passes.map((p) => p.toFixed(1)).join(" ")}`);
 }
 
+// Processor seconds each kind of the browser's processes has had, read from
+// the kernel's count in nanoseconds (Chromium's own is in ticks of 10 ms).
+async function processorTimes(browser) {
+  const cdp = await browser.target().createCDPSession();
+  const { processInfo } = await cdp.send("SystemInfo.getProcessInfo");
+  await cdp.detach();
+  const byType = {};
+  for (const p of processInfo) {
+    let seconds = p.cpuTime;
+    try {
+      seconds = Number(fs.readFileSync(`/proc/${p.id}/schedstat`, "utf8").split(" ")[0]) / 1e9;
+    } catch {}
+    byType[p.type] = (byType[p.type] || 0) + seconds;
+  }
+  return byType;
+}
+
+// The patient form waits for its first field with the text cursor blinking:
+// what the page's renderer (its script, drawing and compositing) and the
+// browser's other processes spend over the seconds measured, in % of a core.
+async function blinkIdle(browser, url) {
+  const { page } = await openPage(browser, url);
+  await typeKeys(page, `{Down}{Enter}${"{Right}".repeat(7)}{Enter}`);
+  await new Promise((r) => setTimeout(r, 1000));
+  const before = await processorTimes(browser);
+  await new Promise((r) => setTimeout(r, idleSeconds * 1000));
+  const after = await processorTimes(browser);
+  await page.close();
+  const load = (type) => (((after[type] || 0) - (before[type] || 0)) / idleSeconds) * 100;
+  const others = Object.keys(after).filter((t) => t !== "renderer")
+    .map((t) => `${t} ${load(t).toFixed(3)} %`).join(", ");
+  console.log(`idle processor load over ${idleSeconds} s with the text cursor blinking (patient form), page: ` +
+    `renderer ${load("renderer").toFixed(3)} % of a core (${others})`);
+}
+
 async function main() {
   transferSizes();
   const { server, url } = await serve(pageDir);
@@ -73,6 +110,7 @@ async function main() {
   try {
     await firstPicture(browser, url);
     await replayPace(browser, url);
+    await blinkIdle(browser, url);
   } finally {
     await browser.close();
     server.close();

@@ -6,6 +6,8 @@
 # BENCH_RUNS (launches per program, default 20), BENCH_IDLE_SECONDS
 # (default 20) and BENCH_REPLAY_SECONDS (default 32, about ten passes)
 # change the lengths; BENCH_SMOKE=1 makes them all the shortest.
+# BENCH_PARTS picks measurements (default all): launch (first picture and
+# peak memory), idle, latency, replay, blink.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath "${1:-$root/build}")
@@ -15,6 +17,8 @@ idle_seconds=${BENCH_IDLE_SECONDS:-20}
 replay_seconds=${BENCH_REPLAY_SECONDS:-32}
 keys=40
 if [ "${BENCH_SMOKE:-0}" = 1 ]; then runs=1 idle_seconds=1 replay_seconds=4 keys=5; fi
+parts=" ${BENCH_PARTS:-launch idle latency replay blink} "
+part() { case $parts in *" $1 "*) return 0 ;; *) return 1 ;; esac; }
 [ -x "$velmor" ] || { echo "window_bench: $velmor is not built"; exit 1; }
 for tool in Xvfb xdotool cc pkg-config; do
   command -v "$tool" >/dev/null 2>&1 || { echo "window_bench: $tool is missing"; exit 1; }
@@ -45,6 +49,7 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 
 # Launch to first picture and peak memory: each program runs $runs times,
 # held 300 ms after its first picture so that its memory settles.
+if part launch; then
 probe() {
   out=$1
   shift
@@ -61,12 +66,14 @@ b_rss=$(cut -d' ' -f2 "$work/bare.launch" | sort -n | tail -n 1)
 echo "launch to first picture (median of $runs): velmor $((v_launch / 1000)).$((v_launch % 1000 / 100)) ms," \
   "bare SDL2 window $((b_launch / 1000)).$((b_launch % 1000 / 100)) ms, ratio" \
   "$(awk "BEGIN { printf \"%.2f\", $v_launch / $b_launch }") (target: within 1.20)"
-echo "peak memory (largest of $runs): velmor $((v_rss / 1024)).$((v_rss % 1024 * 10 / 1024)) MB," \
-  "bare SDL2 window $((b_rss / 1024)).$((b_rss % 1024 * 10 / 1024)) MB (target for velmor: under 15 MB)"
+mb() { awk "BEGIN { printf \"%.1f\", $1 / 1024 }"; }
+echo "peak memory (largest of $runs): velmor $(mb "$v_rss") MB, bare SDL2 window $(mb "$b_rss") MB," \
+  "velmor $(mb "$((v_rss - b_rss))") MB more (target: at most 3 MB more)"
 g_launch=$(cut -d' ' -f1 "$work/gl.launch" | median)
 g_rss=$(cut -d' ' -f2 "$work/gl.launch" | sort -n | tail -n 1)
 echo "for comparison, a bare window through SDL's default renderer (OpenGL, here in software):" \
   "first picture $((g_launch / 1000)).$((g_launch % 1000 / 100)) ms, peak memory $((g_rss / 1024)) MB"
+fi
 
 # Processor time a process has had, in nanoseconds.
 cpu_ns() { cut -d' ' -f1 "/proc/$1/schedstat"; }
@@ -79,6 +86,7 @@ idle_load() {
   after=$(cpu_ns "$1")
   awk "BEGIN { printf \"%.3f\", ($after - $before) / ($idle_seconds * 1e7) }"
 }
+if part idle; then
 "$velmor" >/dev/null 2>&1 &
 app=$!
 v_idle=$(idle_load "$app")
@@ -90,10 +98,12 @@ kill "$app"; wait "$app" 2>/dev/null || true
 app=
 echo "idle processor load over ${idle_seconds} s: velmor at the main menu $v_idle %," \
   "bare SDL2 window $b_idle % of a core (target: under 0.2 %)"
+fi
 
 # Key press to changed picture: the window logs, for every key, the time
 # from taking the key event to the end of presenting the changed picture.
 # Each Down moves the menu bar, so every key changes the picture.
+if part latency; then
 VELMOR_TRACE_LATENCY=1 "$velmor" >/dev/null 2>"$work/latency.log" &
 app=$!
 window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Velmor$' | head -n 1)
@@ -111,13 +121,14 @@ l_median=$(median <"$work/latency")
 l_max=$(sort -n "$work/latency" | tail -n 1)
 echo "key press to changed picture ($count keys): median $l_median us, largest $l_max us" \
   "(target: within one refresh, $refresh_us us at 60 Hz)"
+fi
 
 # Replay (main menu item 3 on one sample cardiogram): how often the growing
 # trace is presented, and the processor load while it runs.
 sample=$root/samples/NORM75.CAR
-if [ -f "$sample" ]; then
-  mkdir "$work/replay"
-  cp "$sample" "$work/replay/"
+mkdir "$work/replay"
+cp "$sample" "$work/replay/"
+if part replay; then
   (cd "$work/replay" && VELMOR_TRACE_LATENCY=1 exec "$velmor" --drive "C=$work/replay" --home "$work/replay" \
     --cwd "$work/replay" >/dev/null 2>"$work/replay.log") &
   app=$!
@@ -154,7 +165,7 @@ if [ -f "$sample" ]; then
 fi
 
 # Idle with a blinking cursor: the patient form waits for the first field.
-if [ -f "$sample" ]; then
+if part blink; then
   (cd "$work/replay" && exec "$velmor" --drive "C=$work/replay" --home "$work/replay" --cwd "$work/replay" \
     >/dev/null 2>&1) &
   app=$!
