@@ -40,7 +40,7 @@ EM_JS(int, BrowserNextKey, (char* code, int codeSize, char* key, int keySize), {
   return (k.ctrl ? 1 : 0) | (k.alt ? 2 : 0) | (k.meta ? 4 : 0);
 });
 
-EM_JS(void, BrowserShowPicture, (const std::uint8_t* rgba, int width, int height, int top, int rows), {
+EM_JS(void, BrowserShowRect, (int width, int height, const std::uint8_t* rgba, int x, int y, int w, int h), {
   var v = Module.velmor;
   var canvas = v.canvas;
   if (canvas.width != width || canvas.height != height) {
@@ -49,10 +49,10 @@ EM_JS(void, BrowserShowPicture, (const std::uint8_t* rgba, int width, int height
     v.context = null;
   }
   if (!v.context) v.context = canvas.getContext("2d", {alpha: false});
-  var pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
-  v.context.putImageData(new ImageData(pixels, width, height), 0, 0, 0, top, width, rows);
-  v.pictureShown();
+  v.context.putImageData(new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, w * h * 4), w, h), x, y);
 });
+
+EM_JS(void, BrowserPictureShown, (), { Module.velmor.pictureShown(); });
 
 EM_JS(void, BrowserNoteKeyTest, (), { Module.velmor.noteKeyTest(); });
 

@@ -17,9 +17,11 @@ void BrowserWaitForKey(double ms);
 // fit). Returns -1 when none is queued, else the modifiers: 1 Ctrl, 2 Alt,
 // 4 Meta.
 int BrowserNextKey(char* code, int codeSize, char* key, int keySize);
-// Rows top to top + rows - 1 of a width x height RGBA picture go to the
-// canvas, which takes the picture's size.
-void BrowserShowPicture(const std::uint8_t* rgba, int width, int height, int top, int rows);
+// The canvas takes a width x height picture's size (the whole of it is
+// then sent), and a w x h RGBA rectangle of it is put at x, y.
+void BrowserShowRect(int width, int height, const std::uint8_t* rgba, int x, int y, int w, int h);
+// A picture is shown: every rectangle of it is on the canvas.
+void BrowserPictureShown();
 // The program asked whether a key was pressed (the page keeps the moments).
 void BrowserNoteKeyTest();
 // The local time: year, month, day, day of week, hour, minute, second, ms.

@@ -139,35 +139,30 @@ std::optional<double> WebHost::PresentIfDue(bool now) {
 }
 
 void WebHost::Draw(BlinkPhases phases) {
-  RenderPicture(*display_, phases.chars, phases.cursor, picture_);
-  const int width = picture_.width, height = picture_.height;
-  const auto rowBytes = static_cast<std::size_t>(width);
-  // Only the rows that differ from the picture shown are sent: a replay
-  // adds a few pixels a frame to a screen that stays.
-  const bool whole = !shown_.any || width != shownPicture_.width || height != shownPicture_.height ||
-                     std::memcmp(picture_.palette.data(), shownPicture_.palette.data(), sizeof picture_.palette) != 0;
-  int top = 0, bottom = height - 1;
-  if (!whole) {
-    auto same = [&](int y) {
-      return std::memcmp(picture_.index.data() + y * rowBytes, shownPicture_.index.data() + y * rowBytes, rowBytes) == 0;
-    };
-    while (top < height && same(top)) ++top;
-    while (bottom >= top && same(bottom)) --bottom;
+  frame_.Update(*display_, phases);
+  const Picture& p = frame_.Shown();
+  if (frame_.Whole()) {
+    Send({0, 0, p.width, p.height});
+  } else {
+    if (frame_.Changed().empty()) return;
+    for (const PixelRect& r : frame_.Changed()) Send(r);
   }
-  if (top <= bottom) {
-    rgba_.resize(rowBytes * height * 4);
-    for (int y = top; y <= bottom; ++y) {
-      const std::uint8_t* source = picture_.index.data() + y * rowBytes;
-      std::uint8_t* out = rgba_.data() + y * rowBytes * 4;
-      for (int x = 0; x < width; ++x, out += 4) {
-        const Rgb8& c = picture_.palette[source[x] & 15];
-        out[0] = c.r;
-        out[1] = c.g;
-        out[2] = c.b;
-        out[3] = 255;
-      }
+  BrowserPictureShown();
+}
+
+void WebHost::Send(const PixelRect& r) {
+  const Picture& p = frame_.Shown();
+  rgba_.resize(static_cast<std::size_t>(r.w) * r.h * 4);
+  std::uint8_t* out = rgba_.data();
+  for (int y = r.y; y < r.y + r.h; ++y) {
+    const std::uint8_t* source = p.index.data() + static_cast<std::size_t>(y) * p.width + r.x;
+    for (int x = 0; x < r.w; ++x, out += 4) {
+      const Rgb8& c = p.palette[source[x] & 15];
+      out[0] = c.r;
+      out[1] = c.g;
+      out[2] = c.b;
+      out[3] = 255;
     }
-    BrowserShowPicture(rgba_.data(), width, height, top, bottom - top + 1);
   }
-  std::swap(picture_, shownPicture_);
+  BrowserShowRect(p.width, p.height, rgba_.data(), r.x, r.y, r.w, r.h);
 }

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "host/common/blink.h"
-#include "host/common/picture.h"
+#include "host/common/frame_diff.h"
 #include "platform/host_port.h"
 
 class WebHost : public HostPort {
@@ -37,14 +37,16 @@ class WebHost : public HostPort {
   // When the blink next changes what is shown, if anything blinks.
   std::optional<double> NextBlinkChange() const;
   std::int64_t ElapsedUs() const;
+  // Sends what changed of the picture to the canvas.
   void Draw(BlinkPhases phases);
+  void Send(const PixelRect& r);
 
   std::optional<std::time_t> clockStart_;
   double startMs_;
   const Display* display_ = nullptr;
   std::deque<KeyEvent> keys_;
-  Picture picture_, shownPicture_;
-  std::vector<std::uint8_t> rgba_;
+  FrameDiff frame_;
+  std::vector<std::uint8_t> rgba_;  // one rectangle's pixels on their way to the canvas
   ShownPicture shown_;
   double lastPresentMs_ = 0;
 };

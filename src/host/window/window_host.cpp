@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -89,8 +88,8 @@ bool WindowHost::Open(std::string& error) {
   if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0)
     refresh_ = duration_cast<Clock::duration>(microseconds(1000000 / mode.refresh_rate));
   SDL_StartTextInput();
-  traceLatency_ = std::getenv("VELMOR_TRACE_LATENCY") != nullptr;
   start_ = Clock::now();
+  trace_.Start(start_);
   return true;
 }
 
@@ -109,9 +108,7 @@ void WindowHost::Present(const Display& display) {
 std::optional<KeyEvent> WindowHost::PollKey() {
   DrainEvents();
   PresentIfDue();
-  if (traceLatency_)
-    std::fprintf(stderr, "velmor: key test at %lld us\n",
-                 static_cast<long long>(duration_cast<microseconds>(Clock::now() - start_).count()));
+  trace_.KeyTest();
   if (keys_.empty()) return std::nullopt;
   KeyEvent key = keys_.front();
   keys_.pop_front();
@@ -123,7 +120,7 @@ int WindowHost::WaitForKey() {
   while (!closed_ && keys_.empty()) {
     auto due = PresentIfDue();
     // Waiting with nothing left to show: the last key changed nothing.
-    if (!due) keySeenAt_.reset();
+    if (!due) trace_.NothingToShow();
     if (onScreen_.Blinks()) {
       auto blink = NextBlinkChange();
       if (!due || blink < *due) due = blink;
@@ -204,14 +201,14 @@ void WindowHost::Handle(const SDL_Event& event) {
       }
       if (auto pc = TranslateKeyDown(key)) {
         keys_.push_back(*pc);
-        if (traceLatency_) keySeenAt_ = Clock::now();
+        trace_.KeySeen();
       }
       break;
     }
     case SDL_TEXTINPUT: {
       auto before = keys_.size();
       TranslateText(event.text.text, keys_);
-      if (traceLatency_ && keys_.size() != before) keySeenAt_ = Clock::now();
+      if (keys_.size() != before) trace_.KeySeen();
       break;
     }
     default:
@@ -255,102 +252,56 @@ std::optional<WindowHost::Clock::time_point> WindowHost::PresentIfDue() {
   const auto now = Clock::now();
   if (onScreen_.any && now < lastPresent_ + refresh_) return lastPresent_ + refresh_;
 
-  const bool cursorTurned = onScreen_.cursorPhase != phases->cursor, charsTurned = onScreen_.charPhase != phases->chars;
-  const bool contentChanged = onScreen_.version != d.version;
   const bool first = !onScreen_.any;
   NoteShown(onScreen_, d, *phases);
-  Draw(forceRedraw_ || first, contentChanged, cursorTurned, charsTurned);
+  const bool whole = forceRedraw_ || first;
   forceRedraw_ = false;
+  Draw(*phases, whole);
   lastPresent_ = now;
-  if (traceLatency_) {
-    const auto shownAt = Clock::now();
-    const auto sinceStart = static_cast<long long>(duration_cast<microseconds>(shownAt - start_).count());
-    if (first) std::fprintf(stderr, "velmor: first picture %lld us after start\n", sinceStart);
-    std::fprintf(stderr, "velmor: picture at %lld us\n", sinceStart);
-    if (keySeenAt_)
-      std::fprintf(stderr, "velmor: key to picture %lld us\n",
-                   static_cast<long long>(duration_cast<microseconds>(shownAt - *keySeenAt_).count()));
-    keySeenAt_.reset();
-  }
+  trace_.PictureShown(first);
   return std::nullopt;
 }
 
-void WindowHost::Draw(bool whole, bool contentChanged, bool cursorTurned, bool charsTurned) {
+void WindowHost::Draw(BlinkPhases phases, bool whole) {
+  frame_.Update(*display_, phases);
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  if (!surface) return;
-
-  // The scaled picture is written as XRGB8888; a window of another format
-  // gets it through a converting blit.
-  SDL_Surface* target = surface;
-  if (surface->format->format != SDL_PIXELFORMAT_RGB888) {
-    if (!scratch_ || scratch_->w != surface->w || scratch_->h != surface->h) {
-      if (scratch_) SDL_FreeSurface(scratch_);
-      scratch_ = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_RGB888);
-      if (!scratch_) return;
-      whole = true;
-    }
-    target = scratch_;
+  SDL_Surface* target = surface ? DrawingTarget(surface, whole) : nullptr;
+  if (!target) {
+    // Nothing to draw on now: the next picture is drawn whole.
+    forceRedraw_ = true;
+    return;
   }
+  whole = whole || frame_.Whole();
+  Scale(target, whole);
+  Blit(surface, target, whole);
+}
+
+SDL_Surface* WindowHost::DrawingTarget(SDL_Surface* surface, bool& whole) {
   whole = whole || surface != shownSurface_ || surface->w != shownWidth_ || surface->h != shownHeight_;
   shownSurface_ = surface;
   shownWidth_ = surface->w;
   shownHeight_ = surface->h;
-
-  // What changed, as rectangles of source pixels.
-  std::vector<SDL_Rect> changed;
-  const Display& d = *display_;
-  if (whole || contentChanged || shown_.width == 0 || d.mode != Display::Mode::Text) {
-    RenderPicture(d, onScreen_.charPhase, onScreen_.cursorPhase, next_);
-    whole = whole || next_.width != shown_.width || next_.height != shown_.height ||
-            std::memcmp(next_.palette.data(), shown_.palette.data(), sizeof next_.palette) != 0;
-    if (!whole) {
-      // Bands of rows that differ, each as wide as its widest change: a
-      // replay adds a few pixels a frame to a screen that stays.
-      const int width = next_.width;
-      for (int y = 0; y < next_.height; ++y) {
-        const std::uint8_t* a = next_.index.data() + static_cast<std::size_t>(y) * width;
-        const std::uint8_t* b = shown_.index.data() + static_cast<std::size_t>(y) * width;
-        int from = 0, to = width;
-        while (from < to && a[from] == b[from]) ++from;
-        if (from == to) continue;
-        while (a[to - 1] == b[to - 1]) --to;
-        SDL_Rect* last = changed.empty() ? nullptr : &changed.back();
-        if (last && last->y + last->h == y) {
-          const int right = std::max(last->x + last->w, to);
-          last->x = std::min(last->x, from);
-          last->w = right - last->x;
-          ++last->h;
-        } else {
-          changed.push_back({from, y, to - from, 1});
-        }
-      }
-    }
-    std::swap(next_, shown_);
-  } else {
-    // Only a blink phase turned: the cells it shows or hides are drawn
-    // again, the rest of the picture stays as it is.
-    for (int cell = 0; cell < kTextCols * kTextRows; ++cell) {
-      const bool atCursor = cursorTurned && cell == (d.cursorRow - 1) * kTextCols + (d.cursorCol - 1);
-      const bool blinks = charsTurned && (d.colourText[2 * cell + 1] & 0x80);
-      if (!atCursor && !blinks) continue;
-      RenderTextCell(d, onScreen_.charPhase, onScreen_.cursorPhase, cell, shown_);
-      const SDL_Rect r{cell % kTextCols * kTextCellWidth, cell / kTextCols * kTextCellHeight, kTextCellWidth,
-                       kTextCellHeight};
-      if (!changed.empty() && changed.back().y == r.y && changed.back().x + changed.back().w == r.x)
-        changed.back().w += r.w;
-      else
-        changed.push_back(r);
-    }
+  // The scaled picture is written as XRGB8888; a window of another format
+  // gets it through a converting blit.
+  if (surface->format->format == SDL_PIXELFORMAT_RGB888) return surface;
+  if (!scratch_ || scratch_->w != surface->w || scratch_->h != surface->h) {
+    if (scratch_) SDL_FreeSurface(scratch_);
+    scratch_ = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_RGB888);
+    whole = true;
   }
+  return scratch_;
+}
 
+void WindowHost::Scale(SDL_Surface* target, bool whole) {
+  const Picture& shown = frame_.Shown();
   const Rect box = Letterbox(target->w, target->h);
-  if (xs_.source != shown_.width || xs_.target != box.w) xs_ = MakeScaleAxis(shown_.width, box.w);
-  if (ys_.source != shown_.height || ys_.target != box.h) ys_ = MakeScaleAxis(shown_.height, box.h);
+  if (xs_.source != shown.width || xs_.target != box.w) xs_ = MakeScaleAxis(shown.width, box.w);
+  if (ys_.source != shown.height || ys_.target != box.h) ys_ = MakeScaleAxis(shown.height, box.h);
 
   if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
   auto* pixels = static_cast<std::uint32_t*>(target->pixels);
   const std::size_t pitch = static_cast<std::size_t>(target->pitch) / 4;
-  std::vector<SDL_Rect> shownRects;
+  written_.clear();
   if (whole) {
     // Black bars around the 4:3 picture, then the picture.
     for (int y = 0; y < target->h; ++y) {
@@ -362,28 +313,29 @@ void WindowHost::Draw(bool whole, bool contentChanged, bool cursorTurned, bool c
         std::fill(line + box.x + box.w, line + target->w, 0u);
       }
     }
-    ScaleRegion(shown_, xs_, ys_, 0, 0, box.w, box.h,
-                pixels + static_cast<std::size_t>(box.y) * pitch + box.x, pitch);
-    shownRects.push_back({0, 0, target->w, target->h});
+    ScaleRegion(shown, xs_, ys_, 0, 0, box.w, box.h, pixels + static_cast<std::size_t>(box.y) * pitch + box.x, pitch);
+    written_.push_back({0, 0, target->w, target->h});
   } else {
-    for (const SDL_Rect& c : changed) {
+    for (const PixelRect& c : frame_.Changed()) {
       int x0, x1, y0, y1;
       TargetSpan(xs_, c.x, c.x + c.w, x0, x1);
       TargetSpan(ys_, c.y, c.y + c.h, y0, y1);
       if (x1 <= x0 || y1 <= y0) continue;
-      ScaleRegion(shown_, xs_, ys_, x0, y0, x1, y1,
-                  pixels + static_cast<std::size_t>(box.y + y0) * pitch + box.x + x0, pitch);
-      shownRects.push_back({box.x + x0, box.y + y0, x1 - x0, y1 - y0});
+      ScaleRegion(shown, xs_, ys_, x0, y0, x1, y1, pixels + static_cast<std::size_t>(box.y + y0) * pitch + box.x + x0,
+                  pitch);
+      written_.push_back({box.x + x0, box.y + y0, x1 - x0, y1 - y0});
     }
   }
   if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+}
 
+void WindowHost::Blit(SDL_Surface* surface, SDL_Surface* target, bool whole) {
   if (target != surface)
-    for (SDL_Rect r : shownRects) SDL_BlitSurface(target, &r, surface, &r);
+    for (SDL_Rect r : written_) SDL_BlitSurface(target, &r, surface, &r);
   if (whole)
     SDL_UpdateWindowSurface(window_);
-  else if (!shownRects.empty())
-    SDL_UpdateWindowSurfaceRects(window_, shownRects.data(), static_cast<int>(shownRects.size()));
+  else if (!written_.empty())
+    SDL_UpdateWindowSurfaceRects(window_, written_.data(), static_cast<int>(written_.size()));
 }
 
 void WindowHost::ToggleFullScreen() {

@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "host/common/blink.h"
 #include "host/common/even_scale.h"
-#include "host/common/picture.h"
+#include "host/common/frame_diff.h"
+#include "host/window/latency_trace.h"
 #include "platform/display.h"
 #include "platform/host_port.h"
 
@@ -50,19 +52,29 @@ class WindowHost : public HostPort {
   std::optional<Clock::time_point> PresentIfDue();
   std::int64_t ElapsedUs() const;
   Clock::time_point NextBlinkChange() const;
-  // Shows the display; whole: every pixel, else only what changed: the
-  // display's contents, or only the cells a turned blink phase shows.
-  void Draw(bool whole, bool contentChanged, bool cursorTurned, bool charsTurned);
+  // Shows the display in these blink phases; whole: every pixel of the
+  // window, else only what changed.
+  void Draw(BlinkPhases phases, bool whole);
+  // Where the picture is scaled to: the window's surface, or a scratch
+  // surface of the scaler's format when the window's is another (whole is
+  // set when either is new).
+  SDL_Surface* DrawingTarget(SDL_Surface* surface, bool& whole);
+  // Scales the changed part of the picture (all of it and the black bars
+  // around when whole) into the target's 4:3 box; fills written_.
+  void Scale(SDL_Surface* target, bool whole);
+  // Puts what Scale wrote on the screen.
+  void Blit(SDL_Surface* surface, SDL_Surface* target, bool whole);
   void ToggleFullScreen();
 
   SDL_Window* window_ = nullptr;
   SDL_Surface* scratch_ = nullptr;  // used only when the window's pixels are not XRGB8888
   const Display* display_ = nullptr;
   Display held_;  // the screen HoldAfterStop shows
-  // shown_ is what the window shows, at the source's size; next_ is where
-  // a changed display is drawn before it is compared with shown_.
-  Picture shown_, next_;
+  // What the window shows at the source's size, and what the last picture
+  // changed of it.
+  FrameDiff frame_;
   ScaleAxis xs_, ys_;
+  std::vector<SDL_Rect> written_;  // the window's rectangles the last Scale wrote
   const SDL_Surface* shownSurface_ = nullptr;
   int shownWidth_ = 0, shownHeight_ = 0;
   bool manualFullScreen_ = false;
@@ -79,10 +91,5 @@ class WindowHost : public HostPort {
   Clock::time_point start_ = Clock::now();
   Clock::duration refresh_ = std::chrono::microseconds(16667);
   Clock::time_point lastPresent_{};
-
-  // Timing trace on standard error (VELMOR_TRACE_LATENCY): the first
-  // picture, every picture shown, each key's time to its picture, and
-  // every time the program asks for a key.
-  bool traceLatency_ = false;
-  std::optional<Clock::time_point> keySeenAt_;
+  LatencyTrace trace_;
 };
