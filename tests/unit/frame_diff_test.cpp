@@ -17,10 +17,6 @@ Picture Blank(int width, int height) {
   return p;
 }
 
-bool operator==(const PixelRect& a, const PixelRect& b) {
-  return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
-}
-
 struct Pixel {
   int x, y;
 };

@@ -66,15 +66,46 @@ async function canvasDiffers(page, png) {
     for (let tries = 0; tries < 200; ++tries) {
       if (canvas.width === bitmap.width && canvas.height === bitmap.height) {
         const got = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
-        differ = 0;
-        for (let i = 0; i < got.length; i += 4)
-          if (got[i] !== want[i] || got[i + 1] !== want[i + 1] || got[i + 2] !== want[i + 2]) ++differ;
+        // The page blinks the text cursor over the canvas: the picture is
+        // the canvas with the cursor or without it, as the phase has it.
+        const shown = [got];
+        const c = window.velmor.cursor;
+        if (c) {
+          const on = got.slice();
+          for (let y = c.y; y < c.y + c.h; ++y)
+            for (let x = c.x; x < c.x + c.w; ++x)
+              on.set([c.rgb >> 16, (c.rgb >> 8) & 255, c.rgb & 255], (y * canvas.width + x) * 4);
+          shown.push(on);
+        }
+        differ = Infinity;
+        for (const s of shown) {
+          let n = 0;
+          for (let i = 0; i < s.length; i += 4)
+            if (s[i] !== want[i] || s[i + 1] !== want[i + 1] || s[i + 2] !== want[i + 2]) ++n;
+          differ = Math.min(differ, n);
+        }
         if (differ === 0) return 0;
       }
       await new Promise((r) => setTimeout(r, 50));
     }
     return differ < 0 ? `a ${canvas.width} x ${canvas.height} canvas, not ${bitmap.width} x ${bitmap.height}` : differ;
   }, png.toString("base64"));
+}
+
+// Whether the page's cursor box covers, on the page, the canvas pixels the
+// program puts it on (within a page pixel), and blinks.
+async function cursorOverItsCell(page) {
+  return page.evaluate(() => {
+    const c = window.velmor.cursor;
+    const canvas = window.velmor.canvas;
+    const box = document.getElementById("cursor");
+    if (!c || box.hidden || box.getAnimations().length !== 1) return false;
+    const s = canvas.getBoundingClientRect(), b = box.getBoundingClientRect();
+    const sx = s.width / canvas.width, sy = s.height / canvas.height;
+    const near = (a, want) => Math.abs(a - want) <= 1;
+    return near(b.left, s.left + c.x * sx) && near(b.top, s.top + c.y * sy) && near(b.width, c.w * sx) &&
+      near(b.height, c.h * sy);
+  });
 }
 
 async function expectPicture(page, drive, keys, what) {
@@ -160,6 +191,7 @@ async function main() {
       await typeKeys(page, part);
       keys += part;
       if (name) await expectPicture(page, drive, keys, `the ${name} screen`);
+      if (name === "form") check(await cursorOverItsCell(page), "the form's blinking cursor lies over its cell of the picture");
     }
     // The report, downloaded from the page, is velmor-headless's byte for byte.
     headlessPicture(drive, keys);

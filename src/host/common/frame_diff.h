@@ -11,10 +11,6 @@
 
 struct Display;
 
-struct PixelRect {
-  int x = 0, y = 0, w = 0, h = 0;
-};
-
 // Appends the bands of rows in which two pictures of one size differ, each
 // as wide as its widest change: a replay adds a few pixels a frame to a
 // screen that stays, a menu bar moves within a few rows.

@@ -5,6 +5,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,11 @@ struct Display;
 
 struct Rgb8 {
   std::uint8_t r = 0, g = 0, b = 0;
+};
+
+struct PixelRect {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool operator==(const PixelRect&) const = default;
 };
 
 struct Picture {
@@ -28,4 +34,7 @@ void RenderPicture(const Display& display, bool blinkVisible, bool cursorVisible
 // of the same screen: what a blink changes, without the rest.
 void RenderTextCell(const Display& display, bool blinkVisible, bool cursorVisible, int cell, Picture& out);
 constexpr int kTextCellWidth = 8, kTextCellHeight = 16;
+// The pixels the text cursor covers in the phase it shows, drawn in its
+// cell's foreground colour; nothing when the display shows no cursor.
+std::optional<PixelRect> TextCursorRect(const Display& display);
 bool WritePng(const std::string& path, const Picture& picture);

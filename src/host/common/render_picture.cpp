@@ -76,6 +76,13 @@ void RenderPicture(const Display& display, bool blinkVisible, bool cursorVisible
     RenderGraphics(display, out);
 }
 
+std::optional<PixelRect> TextCursorRect(const Display& display) {
+  const TextCursor c = CursorOf(display, true);
+  if (display.mode != Display::Mode::Text || c.cell < 0 || c.top > c.bottom) return std::nullopt;
+  return PixelRect{c.cell % kTextCols * kCellWidth, c.cell / kTextCols * kCellHeight + c.top, kCellWidth,
+                   c.bottom - c.top + 1};
+}
+
 void RenderTextCell(const Display& display, bool blinkVisible, bool cursorVisible, int cell, Picture& out) {
   if (display.mode != Display::Mode::Text || out.width != kTextCols * kCellWidth ||
       out.height != kTextRows * kCellHeight || cell < 0 || cell >= kTextCols * kTextRows)

@@ -22,6 +22,7 @@ EM_JS(void, BrowserWaitForKey, (double ms), {
       wakeUp(0);
       return;
     }
+    v.programWaits();
     var timer = null;
     v.wake = function() {
       v.wake = null;
@@ -53,6 +54,10 @@ EM_JS(void, BrowserShowRect, (int width, int height, const std::uint8_t* rgba, i
 });
 
 EM_JS(void, BrowserPictureShown, (), { Module.velmor.pictureShown(); });
+
+EM_JS(void, BrowserShowCursor, (int x, int y, int w, int h, int rgb, double originMs, double periodMs), {
+  Module.velmor.showCursor(w > 0 ? {x: x, y: y, w: w, h: h, rgb: rgb} : null, originMs, periodMs);
+});
 
 EM_JS(void, BrowserNoteKeyTest, (), { Module.velmor.noteKeyTest(); });
 

@@ -34,7 +34,11 @@ bool OneCharacter(const char* s) {
 
 }  // namespace
 
-WebHost::WebHost(std::optional<std::time_t> clockStart) : clockStart_(clockStart), startMs_(BrowserNowMs()) {}
+WebHost::WebHost(std::optional<std::time_t> clockStart) : clockStart_(clockStart), startMs_(BrowserNowMs()) {
+  // The page blinks the cursor itself: drawing the canvas again for every
+  // blink would keep the browser busy while the program waits.
+  shown_.cursorApart = true;
+}
 
 void WebHost::Present(const Display& display) { display_ = &display; }
 
@@ -133,6 +137,7 @@ std::optional<double> WebHost::PresentIfDue(bool now) {
   const double at = BrowserNowMs();
   if (!now && shown_.any && at < lastPresentMs_ + kRefreshMs) return lastPresentMs_ + kRefreshMs;
   Draw(*phases);
+  ShowCursor();
   NoteShown(shown_, *display_, *phases);
   lastPresentMs_ = at;
   return std::nullopt;
@@ -165,4 +170,19 @@ void WebHost::Send(const PixelRect& r) {
     }
   }
   BrowserShowRect(p.width, p.height, rgba_.data(), r.x, r.y, r.w, r.h);
+}
+
+void WebHost::ShowCursor() {
+  PixelRect box;
+  int rgb = 0;
+  if (auto r = TextCursorRect(*display_); r && TextCursorShown(*display_)) {
+    box = *r;
+    const int cell = box.y / kTextCellHeight * kTextCols + box.x / kTextCellWidth;
+    const Rgb8& c = frame_.Shown().palette[display_->colourText[2 * cell + 1] & 15];
+    rgb = c.r << 16 | c.g << 8 | c.b;
+  }
+  if (box == cursor_ && rgb == cursorRgb_) return;
+  cursor_ = box;
+  cursorRgb_ = rgb;
+  BrowserShowCursor(box.x, box.y, box.w, box.h, rgb, startMs_, CursorBlinkPeriodMs());
 }

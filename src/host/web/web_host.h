@@ -40,6 +40,8 @@ class WebHost : public HostPort {
   // Sends what changed of the picture to the canvas.
   void Draw(BlinkPhases phases);
   void Send(const PixelRect& r);
+  // Puts the page's cursor where the display has it, if it moved.
+  void ShowCursor();
 
   std::optional<std::time_t> clockStart_;
   double startMs_;
@@ -49,4 +51,7 @@ class WebHost : public HostPort {
   std::vector<std::uint8_t> rgba_;  // one rectangle's pixels on their way to the canvas
   ShownPicture shown_;
   double lastPresentMs_ = 0;
+  // The cursor the page shows: its box and colour (w = 0: none).
+  PixelRect cursor_;
+  int cursorRgb_ = -1;
 };

@@ -10,6 +10,13 @@
   const area = document.getElementById("screen-area");
   const status = document.getElementById("status");
   const fileInput = document.getElementById("add-files");
+  // The text cursor, over the canvas: the browser blinks it on its own, so
+  // that a program waiting for a key sleeps and the canvas stays as it is.
+  const cursorBox = document.createElement("div");
+  cursorBox.id = "cursor";
+  cursorBox.hidden = true;
+  area.append(cursorBox);
+  let cursorBlink = null;
 
   // What the program and the page share. Tests and benchmarks read it too:
   // when the first picture was shown, and when the program asked for a key.
@@ -22,8 +29,24 @@
     pictures: 0,
     firstPictureAt: 0,
     keyTests: [],
+    cursor: null,  // the text cursor in the canvas's pixels, {x, y, w, h, rgb}, or null
     pictureShown() {
       if (this.pictures++ === 0) this.firstPictureAt = performance.now();
+    },
+    // Shown then hidden every periodMs from originMs on the page's clock.
+    showCursor(box, originMs, periodMs) {
+      this.cursor = box;
+      cursorBox.hidden = !box;
+      if (!box) return;
+      cursorBox.style.background = `#${box.rgb.toString(16).padStart(6, "0")}`;
+      placeCursor();
+      // Run by the compositor, in two steps: nothing of the page's own
+      // wakes for it. The document's timeline counts on the page's clock.
+      if (!cursorBlink) {
+        cursorBlink = cursorBox.animate([{ opacity: 1 }, { opacity: 0 }],
+          { duration: periodMs, iterations: Infinity, easing: "steps(2, jump-none)" });
+        cursorBlink.startTime = originMs;
+      }
     },
     noteKeyTest() {
       this.keyTests.push(performance.now());
@@ -52,8 +75,12 @@
       out.set(png.subarray(headerEnd), headerEnd + chunk.length);
       return out;
     },
+    programWaits() {
+      listDownloads();
+    },
     programEnded(code) {
       this.ended = code;
+      listDownloads();
       status.textContent = `The program has ended (exit code ${code}). Reload the page to start again.`;
     },
   };
@@ -81,7 +108,6 @@
     onRuntimeInitialized() {
       velmor.ready = true;
       fileInput.disabled = false;
-      setInterval(listDownloads, 250);
     },
   };
 
@@ -91,6 +117,15 @@
     const w = Math.min(area.clientWidth, (area.clientHeight * 4) / 3);
     canvas.style.width = `${Math.floor(w)}px`;
     canvas.style.height = `${Math.floor((w * 3) / 4)}px`;
+    placeCursor();
+  }
+
+  function placeCursor() {
+    const c = velmor.cursor;
+    if (!c) return;
+    const sx = canvas.clientWidth / canvas.width, sy = canvas.clientHeight / canvas.height;
+    Object.assign(cursorBox.style, { left: `${canvas.offsetLeft + c.x * sx}px`, top: `${canvas.offsetTop + c.y * sy}px`,
+      width: `${c.w * sx}px`, height: `${c.h * sy}px` });
   }
   new ResizeObserver(fit).observe(area);
   fit();
@@ -163,8 +198,9 @@
   });
 
   // Downloads: every file in the program's own directory (reports, printer
-  // spool files and their pictures), offered as soon as it appears and
-  // renewed whenever it changes.
+  // spool files and their pictures), offered and renewed whenever the
+  // program has stopped to wait for a key, and when it ends: it writes them
+  // only between keys, and the page looks at nothing while it waits.
   const offered = new Map();  // name -> { stamp, item, link }
   function listDownloads() {
     let names;
