@@ -13,6 +13,15 @@ bool IsRegularFile(const std::string& path, long long* size) {
   return true;
 }
 
+std::string NotAFileKind(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return {};
+  if (S_ISDIR(st.st_mode)) return "a directory";
+  if (S_ISFIFO(st.st_mode)) return "a FIFO";
+  if (S_ISSOCK(st.st_mode)) return "a socket";
+  return "a device";
+}
+
 OpenFile::~OpenFile() {
   if (fd >= 0) close(fd);
 }

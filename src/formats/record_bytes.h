@@ -10,6 +10,9 @@
 
 // Whether path is a regular file; its size in *size.
 bool IsRegularFile(const std::string& path, long long* size = nullptr);
+// What path names when it is there but is no regular file: "a directory",
+// "a FIFO", "a device" or "a socket"; empty for a regular file or nothing.
+std::string NotAFileKind(const std::string& path);
 // Up to n bytes from the start of a regular file; empty for anything else.
 std::string FileHead(const std::string& path, std::size_t n);
 // The whole of a regular file of at most maxBytes; false with one line

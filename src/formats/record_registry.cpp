@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "formats/dicom_record.h"
+#include "formats/record_bytes.h"
 #include "formats/record_files.h"
 
 namespace {
@@ -45,8 +46,12 @@ SignalReader CheckedReader(SignalReader read, const std::vector<EcgSignal>& sign
 std::span<const RecordReader> RecordReaders() { return kReaders; }
 
 const RecordReader* FindRecordReader(const std::string& path) {
+  // Something that is not a plain file (a FIFO would hang the first read, a
+  // device never ends) is looked at only as the name of a WFDB record, whose
+  // header is a file of its own beside it.
+  const bool plain = NotAFileKind(path).empty();
   for (const RecordReader& r : kReaders)
-    if (r.looksLike(path)) return &r;
+    if ((plain || &r == &kReaders[0]) && r.looksLike(path)) return &r;
   return nullptr;
 }
 
@@ -56,6 +61,8 @@ bool OpenRecord(const std::string& path, EcgRecord& record, std::string& error) 
     record.read = CheckedReader(std::move(record.read), record.signals);
     return true;
   }
+  if (std::string kind = NotAFileKind(path); !kind.empty())
+    return error = path + ": " + kind + ", not a record", false;
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) return error = path + ": no such file or WFDB record", false;
   std::string known;

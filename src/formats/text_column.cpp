@@ -7,16 +7,26 @@
 #include <vector>
 
 #include "formats/fail.h"
+#include "formats/record_bytes.h"
 #include "formats/record_files.h"
 
 bool OpenTextColumn(const std::string& path, double rate, EcgRecord& record, std::string& error) {
+  if (std::string kind = NotAFileKind(path); !kind.empty()) return Fail(error, path + ": " + kind + ", not a text column");
   std::ifstream in(path, std::ios::binary);
   if (!in) return Fail(error, path + ": no such file");
   auto values = std::make_shared<std::vector<float>>();
-  std::string line;
+  // Lines are read into a buffer of their greatest length, so that a file
+  // with no line ends (a binary file given by mistake) is refused at its
+  // first kilobytes, not read whole into memory.
+  constexpr std::streamsize kLongestLine = 4096;
+  std::vector<char> buffer(kLongestLine + 1);
   long long lineNo = 0;
-  while (std::getline(in, line)) {
+  while (in.getline(buffer.data(), kLongestLine + 1) || in.gcount() > 0) {
     ++lineNo;
+    if (in.fail() && !in.eof())
+      return Fail(error, path + ": line " + std::to_string(lineNo) + " is longer than " +
+                             std::to_string(kLongestLine) + " characters, not a value");
+    std::string line(buffer.data());
     if (!line.empty() && line.back() == '\r') line.pop_back();
     std::size_t i = line.find_first_not_of(" \t");
     if (i == std::string::npos || line[i] == '#') continue;

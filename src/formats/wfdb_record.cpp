@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "formats/fail.h"
+#include "formats/record_bytes.h"
 #include "formats/record_files.h"
 #include "formats/wfdb_header.h"
 #include "formats/wfdb_record.h"
@@ -85,6 +86,7 @@ bool CheckSum(const std::string& headerPath, const WfdbHeader& header, int signa
 
 bool ReadSmallFile(const std::string& path, std::string& out, std::string& error) {
   long long size = 0;
+  if (std::string kind = NotAFileKind(path); !kind.empty()) return Fail(error, path + ": " + kind + ", not a WFDB header");
   if (!IsRegular(path, &size)) return Fail(error, path + ": no such file");
   if (size > kMaxHeaderBytes) return Fail(error, path + ": too large for a WFDB header");
   Fd f(open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -141,6 +143,8 @@ bool OpenWfdbSingle(const std::string& headerPath, const WfdbHeader& parsed, Ecg
     auto& fd = files[s.file];
     long long size = 0;
     if (!fd) {
+      if (std::string kind = NotAFileKind(file); !kind.empty())
+        return Fail(error, file + ": " + kind + ", not a signal file");
       if (!IsRegular(file, &size)) return Fail(error, file + ": no such signal file");
       fd = std::make_shared<Fd>(open(file.c_str(), O_RDONLY | O_CLOEXEC));
       if (fd->fd < 0) return Fail(error, file + ": " + std::strerror(errno));

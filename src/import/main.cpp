@@ -15,6 +15,8 @@
 
 #include "formats/cardiogram_writer.h"
 #include "host/common/command_line.h"
+#include "host/common/quote.h"
+#include "formats/record_bytes.h"
 #include "formats/record_files.h"
 #include "formats/record_registry.h"
 #include "import/header_texts.h"
@@ -80,8 +82,10 @@ void CatchSignals() {
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
 }
 
+// Every line said names the record's own texts (labels, names, units) with
+// their control characters escaped, so none reaches the terminal raw.
 int Fail(const std::string& message) {
-  std::cerr << "velmor-import: " << message << "\n";
+  std::cerr << "velmor-import: " << Escaped(message) << "\n";
   return kBadInput;
 }
 
@@ -271,7 +275,7 @@ int OpenInput(const Options& o, EcgRecord& record) {
     if (reader && o.rate > 0)
       return Fail("--rate is for a text column; " + std::string(reader->what) + " gives its own rate");
     ok = OpenRecord(o.input, record, error);
-    if (!ok && !reader && access(o.input.c_str(), F_OK) == 0) error += "; a text column needs --rate";
+    if (!ok && !reader && IsRegularFile(o.input)) error += "; a text column needs --rate";
   }
   // A record whose header says its files are damaged is refused whole.
   if (ok && record.verify) ok = record.verify(error);
@@ -303,8 +307,8 @@ int main(int argc, char** argv) {
   if (o.list) {
     for (std::size_t i = 0; i < record.signals.size(); ++i) {
       const EcgSignal& s = record.signals[i];
-      std::printf("%zu\t%s\t%g/s\t%lld samples\t%s", i + 1, s.label.c_str(), s.rate, s.length,
-                  s.unit.empty() ? "mV" : s.unit.c_str());
+      std::printf("%zu\t%s\t%g/s\t%lld samples\t%s", i + 1, Escaped(s.label).c_str(), s.rate, s.length,
+                  s.unit.empty() ? "mV" : Escaped(s.unit).c_str());
       // The scale the signal would be imported at; none for what is not a voltage.
       if (MillivoltsPer(s.unit) != 0 && s.length > 0) {
         ScaleChoice choice{static_cast<int>(o.scale)};
@@ -362,7 +366,7 @@ int main(int argc, char** argv) {
     scaleNote = "velmor-import: scale " + std::to_string(scale) + " px/mV chosen for signal " +
                 std::to_string(signal + 1) + " (" + sig.label + "): " +
                 (choice.fitShare >= kScaleFitShare ? "" : "the smallest step, and only ") +
-                SharePercent(choice.fitShare) + " of its samples stay within the trace panel\n";
+                SharePercent(choice.fitShare) + " of its samples stay within the trace panel";
   }
 
   // Names are found, and the ones to replace checked, before anything is
@@ -373,7 +377,7 @@ int main(int argc, char** argv) {
   StripBatch batch(o.out, taken, o.force, ParseInjectedFault(std::getenv("VELMOR_IMPORT_FAULT")), gInterrupted);
   std::string error;
   if (!batch.CheckTargets(names, count, error) || !batch.Begin(error)) {
-    std::cerr << "velmor-import: " << error << "\n";
+    std::cerr << "velmor-import: " << Escaped(error) << "\n";
     return kWriteFailed;
   }
   CatchSignals();
@@ -419,14 +423,14 @@ int main(int argc, char** argv) {
       std::raise(gInterrupted);
     }
     if (batch.WriteFailed()) {
-      std::cerr << "velmor-import: " << error << "\n";
+      std::cerr << "velmor-import: " << Escaped(error) << "\n";
       return kWriteFailed;
     }
     return Fail(o.input + ": " + error);
   }
   names.Restart();
   for (long long k = 0; k < count; ++k) std::cout << names.Next() << "\n";
-  std::cerr << scaleNote;
+  std::cerr << Escaped(scaleNote) << (scaleNote.empty() ? "" : "\n");
   if (clippedSamples > 0)
     std::cerr << "velmor-import: " << clippedSamples << " sample" << (clippedSamples == 1 ? "" : "s") << " in "
               << clippedStrips << " strip" << (clippedStrips == 1 ? "" : "s")

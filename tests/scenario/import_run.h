@@ -63,6 +63,20 @@ inline ImportRun RunImport(const Scratch& s, const std::vector<std::string>& arg
   return r;
 }
 
+// A run refused as bad input: exit 2, one line on stderr saying `says`,
+// nothing on stdout and no file in the folder out of the scratch.
+inline void ExpectBadInput(const Scratch& s, std::vector<std::string> args, const std::string& says,
+                           const std::string& out = "out") {
+  const std::string what = args.empty() ? "(none)" : args[0];
+  args.insert(args.end(), {"--out", (s / out).string()});
+  auto r = RunImport(s, args);
+  EXPECT_EQ(r.exitCode, 2) << what << ": " << r.err;
+  EXPECT_NE(r.err.find(says), std::string::npos) << what << ": " << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << what << ": " << r.err;
+  EXPECT_TRUE(r.out.empty()) << what;
+  EXPECT_TRUE(s.Files(out).empty()) << what;
+}
+
 // A cardiogram file read back: its header texts (code page 866) and samples.
 struct Car {
   std::vector<std::string> header;

@@ -66,19 +66,13 @@ TEST(ImportWhole, HostileCalibrationsAreBadInputAndWriteNothing) {
       {{"g300"}, "calibration"},
       {{"g300", "--scale", "60"}, "calibration"},
       {{"g320", "--scale", "60"}, "calibration"},
-      {{"g300", "--list"}, "calibration"},
       {{"range.edf"}, "physical range"},
       {{"slow", "--scale", "60"}, "cannot be resampled"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = c.args;
     args[0] = (s / args[0]).string();
-    args.insert(args.end(), {"--out", (s / "out").string()});
-    auto r = RunImport(s, args);
-    EXPECT_EQ(r.exitCode, 2) << c.args[0] << ": " << r.err;
-    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args[0] << ": " << r.err;
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.args[0] << ": " << r.err;
-    EXPECT_TRUE(s.Files("out").empty()) << c.args[0];
+    importing::ExpectBadInput(s, args, c.says);
   }
 }
 

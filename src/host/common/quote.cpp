@@ -27,17 +27,17 @@ std::string Escape(unsigned char b) {
   std::snprintf(hex, sizeof hex, "\\x%02X", b);
   return hex;
 }
-}  // namespace
 
-std::string Quoted(std::string_view text) {
-  std::string out = "\"";
-  std::size_t shown = 0, i = 0;
-  for (; i < text.size() && shown < kQuotedChars; ++shown) {
+// Up to most characters of text from i on, escaped; i is left after the
+// last one taken.
+std::string EscapedRun(std::string_view text, std::size_t& i, std::size_t most, bool inQuotes) {
+  std::string out;
+  for (std::size_t shown = 0; i < text.size() && shown < most; ++shown) {
     const auto b = static_cast<unsigned char>(text[i]);
     const std::size_t n = Utf8Length(text, i);
     // C1 controls (U+0080-U+009F) are as unprintable as C0 ones.
     const bool c1 = n == 2 && b == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0;
-    if (n == 0 || b < 0x20 || b == 0x7F || b == '"' || b == '\\' || c1) {
+    if (n == 0 || b < 0x20 || b == 0x7F || (b == '"' && inQuotes) || b == '\\' || c1) {
       const std::size_t bytes = c1 ? 2 : 1;
       for (std::size_t k = 0; k < bytes; ++k) out += Escape(static_cast<unsigned char>(text[i + k]));
       i += bytes;
@@ -46,7 +46,18 @@ std::string Quoted(std::string_view text) {
       i += n;
     }
   }
-  out += '"';
+  return out;
+}
+}  // namespace
+
+std::string Quoted(std::string_view text) {
+  std::size_t i = 0;
+  std::string out = "\"" + EscapedRun(text, i, kQuotedChars, true) + '"';
   if (i < text.size()) out += "...";
   return out;
+}
+
+std::string Escaped(std::string_view text) {
+  std::size_t i = 0;
+  return EscapedRun(text, i, text.size(), false);
 }

@@ -10,3 +10,7 @@ inline constexpr std::size_t kQuotedChars = 40;
 
 // The text in double quotes, cut after kQuotedChars characters with "...".
 std::string Quoted(std::string_view text);
+// The whole text with the same escapes (a backslash too, so an escape is
+// never mistaken for text), unquoted: a label or a name a record holds,
+// printed so that no escape sequence in it reaches the terminal raw.
+std::string Escaped(std::string_view text);
