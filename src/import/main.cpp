@@ -36,8 +36,10 @@ constexpr std::string_view kUsage = R"(Usage: velmor-import [options] INPUT
 Cuts an ECG record into cardiogram files (.car) for the Velmor workstation:
 strips of 296 samples at 172.5 per second (1.716 s each), one signal each.
 
-INPUT is an EDF or EDF+ file, a WFDB record (its .hea file, or its path
-without extension), or a text column of values in mV (one a line) with --rate.
+INPUT is an EDF, EDF+, BDF or BDF+ file, a WFDB record (its .hea file, or
+its path without extension; multi-segment records too), a GDF, HL7 aECG,
+SCP-ECG or DICOM waveform file, or a text column of values in mV (one a
+line) with --rate.
 
   --signal NAME|N     the signal to import, by name or number from 1
                       (default: lead II, else MLII, else the first signal)

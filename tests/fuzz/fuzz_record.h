@@ -34,6 +34,25 @@ struct ScratchFile {
 using Opener = bool (*)(const std::string& path, EcgRecord& record, std::string& error);
 using Recogniser = bool (*)(const std::string& path);
 
+// Every signal of an opened record read in a few stretches, and its whole
+// check run where it has one.
+inline void ReadEvery(EcgRecord& record) {
+  std::string error;
+  if (record.signals.empty()) std::abort();
+  for (std::size_t i = 0; i < record.signals.size() && i < 64; ++i) {
+    const long long length = record.signals[i].length;
+    for (long long first : {0LL, length / 2, length - 3}) {
+      if (first < 0) continue;
+      std::vector<double> out(static_cast<std::size_t>(std::min(16LL, length - first)));
+      if (!record.read(static_cast<int>(i), first, out, error)) std::abort();
+    }
+    std::vector<double> past(4);
+    if (record.read(static_cast<int>(i), std::max(0LL, length - 1), past, error)) std::abort();
+  }
+  error.clear();
+  if (record.verify && !record.verify(error) && error.empty()) std::abort();
+}
+
 // The reader's test of a file's first bytes runs too, where it has one.
 inline void OpenAndRead(const std::uint8_t* data, std::size_t size, Opener open, Recogniser looksLike = nullptr) {
   static const ScratchFile scratch;
@@ -46,17 +65,7 @@ inline void OpenAndRead(const std::uint8_t* data, std::size_t size, Opener open,
     if (error.empty()) std::abort();
     return;
   }
-  if (record.signals.empty()) std::abort();
-  for (std::size_t i = 0; i < record.signals.size() && i < 64; ++i) {
-    const long long length = record.signals[i].length;
-    for (long long first : {0LL, length / 2, length - 3}) {
-      if (first < 0) continue;
-      std::vector<double> out(static_cast<std::size_t>(std::min(16LL, length - first)));
-      if (!record.read(static_cast<int>(i), first, out, error)) std::abort();
-    }
-    std::vector<double> past(4);
-    if (record.read(static_cast<int>(i), std::max(0LL, length - 1), past, error)) std::abort();
-  }
+  ReadEvery(record);
 }
 
 }  // namespace fuzzing

@@ -81,6 +81,10 @@ TEST(BdfImport, Record100FromEdflibAndSave2gdfFollowsTheSourceWithinAPixel) {
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.out.find("1\tECG MLII\t360/s\t21600 samples\tuV"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("2\tECG V5\t360/s\t21600 samples\tuV"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("# name: Ivanov Ivan\n# sex: F\n# age: 53\n# record number: 1234/24\n"
+                       "# doctor: Petrova A.S.\n# start: 2024-03-05 23:59:58\n"),
+            std::string::npos)
+      << r.out;
 
   std::filesystem::create_directory(s / "out");
   r = RunImport(s, {(s / "rec100.bdf").string(), "--all", "--scale", "60", "--out", (s / "out").string()});

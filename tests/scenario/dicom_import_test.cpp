@@ -125,6 +125,11 @@ TEST(DicomImport, Record100AsGeneralEcgFollowsTheSourceWithinAPixel) {
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.out.find("1\tLead II\t360/s\t21600 samples\tuV"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("2\tLead V5\t360/s\t21600 samples\tuV"), std::string::npos) << r.out;
+  // The patient fields found, after the signals.
+  EXPECT_NE(r.out.find("# name: Ivanov Ivan Ivanovich\n# sex: M\n# age: 53\n# record number: 1234/24\n"
+                       "# doctor: Petrova Anna\n# start: 2024-03-05 23:59:58\n"),
+            std::string::npos)
+      << r.out;
 
   r = RunImport(s, {(s / "rec100.dcm").string(), "--all", "--scale", "60", "--out", (s / "out").string()});
   ASSERT_EQ(r.exitCode, 0) << r.err;

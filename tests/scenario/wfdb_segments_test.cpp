@@ -95,6 +95,7 @@ TEST(WfdbSegments, LayoutGapAndMissingSignalFollowRecord100) {
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.out.find("1\tMLII\t360/s\t16200 samples\tmV"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("2\tV5\t360/s\t16200 samples\tmV"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("# sex: M\n# age: 69\n# start: 2024-03-05 10:00:00\n"), std::string::npos) << r.out;
 
   const auto mlii = Millivolts(m.mlii), v5 = Millivolts(m.v5);
   // Across the joint of the first two segments, and in the third segment

@@ -1,0 +1,9 @@
+// libFuzzer target: the EDF reader (EDF, EDF+, BDF and BDF+ through
+// EDFlib), from a file's bytes to every signal's samples.
+#include "formats/record_files.h"
+#include "fuzz/fuzz_record.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzzing::OpenAndRead(data, size, OpenEdfRecord, LooksLikeEdf);
+  return 0;
+}
