@@ -9,8 +9,8 @@
 #include "formats/scp_huffman.h"
 
 namespace {
-// 16 Mi samples (64 MB): far beyond a resting ECG's 12 leads of 10 s.
-constexpr long long kMaxSamples = 1LL << 24;
+// 8 Mi samples (32 MB): far beyond a resting ECG's 12 leads of 10 s.
+constexpr long long kMaxSamples = 1LL << 23;
 constexpr std::size_t kSectionHeader = 16;
 constexpr int kDefaultHuffman = 19999;
 
@@ -91,9 +91,26 @@ bool ValidUtf8(std::string_view s) {
   return true;
 }
 
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | c >> 6);
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | c >> 12);
+    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// The device's language support code (tag 14) that names ISO 8859-5.
+constexpr int kCyrillic = 0x13;
+
 // A text field: up to its first NUL, trimmed; UTF-8 as it is (version 3
-// writes UTF-8), anything else read as Latin-1.
-std::string Text(const std::map<int, Bytes>& tags, int tag) {
+// writes UTF-8), else in the character set the device names: ISO 8859-5
+// (Cyrillic) where it says so, ISO 8859-1 otherwise.
+std::string Text(const std::map<int, Bytes>& tags, int tag, int language) {
   auto it = tags.find(tag);
   if (it == tags.end()) return {};
   std::string raw(it->second.begin(), std::find(it->second.begin(), it->second.end(), 0));
@@ -102,12 +119,9 @@ std::string Text(const std::map<int, Bytes>& tags, int tag) {
   if (ValidUtf8(raw)) return raw;
   std::string out;
   for (unsigned char c : raw) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else {
-      out += static_cast<char>(0xC0 | c >> 6);
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    char32_t u = c;
+    if (language == kCyrillic && c > 0xA0 && c != 0xAD) u = c == 0xF0 ? U'\u2116' : c == 0xFD ? U'\u00A7' : 0x360 + c;
+    AppendUtf8(out, u);
   }
   return out;
 }
@@ -125,11 +139,13 @@ bool Date(const std::map<int, Bytes>& tags, int tag, CivilTime& t) {
 // The patient and the acquisition, from section 1.
 RecordFacts Facts(const std::map<int, Bytes>& tags) {
   RecordFacts f;
-  const std::string last = Text(tags, 0), first = Text(tags, 1);
+  const auto device = tags.find(14);
+  const int language = device != tags.end() && device->second.size() > 16 ? device->second[16] : 0;
+  const std::string last = Text(tags, 0, language), first = Text(tags, 1, language);
   f.name = last + (last.empty() || first.empty() ? "" : " ") + first;
-  f.recordNumber = Text(tags, 2);
-  f.doctor = Text(tags, 21);  // the latest confirming physician, else the referring one
-  if (f.doctor.empty()) f.doctor = Text(tags, 20);
+  f.recordNumber = Text(tags, 2, language);
+  f.doctor = Text(tags, 21, language);  // the latest confirming physician, else the referring one
+  if (f.doctor.empty()) f.doctor = Text(tags, 20, language);
   if (auto it = tags.find(8); it != tags.end() && !it->second.empty())
     f.sex = it->second[0] == 1 ? "M" : it->second[0] == 2 ? "F" : "";
 
@@ -196,28 +212,39 @@ bool ReadCoded(Bytes data, int id, std::size_t leads, Coded& c, std::string& err
 }
 
 // One lead's values from its bytes: Huffman-coded or plain 16-bit, then
-// its differences undone.
+// its differences undone. No code is shorter than a bit, so the bytes
+// bound the samples before any room is made for them.
 bool DecodeLead(Bytes bytes, bool huffman, int differences, long long count, const std::string& what,
                 std::vector<std::int64_t>& out, std::string& error) {
-  out.assign(static_cast<std::size_t>(count), 0);
+  if (!huffman && static_cast<long long>(bytes.size()) != 2 * count)
+    return Fail(error, what + " holds " + std::to_string(bytes.size()) + " bytes, not the " + std::to_string(2 * count) +
+                           " its " + std::to_string(count) + " samples take");
+  out.assign(static_cast<std::size_t>(std::min(count, 8 * static_cast<long long>(bytes.size()))), 0);
   if (huffman) {
-    std::size_t got = DecodeScpHuffman(bytes, out);
+    const std::size_t got = DecodeScpHuffman(bytes, out);
     if (static_cast<long long>(got) < count)
       return Fail(error, what + " ends after " + std::to_string(got) + " of its " + std::to_string(count) + " samples");
   } else {
-    if (static_cast<long long>(bytes.size()) != 2 * count)
-      return Fail(error, what + " holds " + std::to_string(bytes.size()) + " bytes, not the " + std::to_string(2 * count) +
-                             " its " + std::to_string(count) + " samples take");
     for (long long i = 0; i < count; ++i) out[static_cast<std::size_t>(i)] = LeSigned(&bytes[static_cast<std::size_t>(2 * i)], 2);
   }
   if (!UndoScpDifferences(differences, out)) return Fail(error, what + "'s differences run out of range");
   return true;
 }
 
-// The reference beat (section 5) added back where section 4 says it was
-// taken away; rhythm values turn into nanovolts.
-bool AddReferenceBeat(const Sections& s, const std::vector<Lead>& leads, bool huffman, const Coded& rhythm,
-                      std::vector<std::vector<std::int64_t>>& values, std::string& error) {
+// What reference beat subtraction took away (sections 4 and 5): each
+// lead's reference beat, and the zones around the QRS complexes of type 0.
+struct ReferenceBeat {
+  unsigned nanovolts = 0;
+  long long fiducial = 0;                      // in the beat, from 1
+  std::vector<std::vector<std::int64_t>> leads;
+  struct Zone {
+    long long from, at, to;  // sample numbers in the rhythm, from 1
+  };
+  std::vector<Zone> zones;
+};
+
+bool ReadReferenceBeat(const Sections& s, const std::vector<Lead>& leads, bool huffman, const Coded& rhythm,
+                       ReferenceBeat& ref, std::string& error) {
   if (!s.count(4) || !s.count(5))
     return Fail(error, "reference beat subtraction is flagged, but section " + std::string(s.count(4) ? "5" : "4") +
                            " is missing");
@@ -228,35 +255,43 @@ bool AddReferenceBeat(const Sections& s, const std::vector<Lead>& leads, bool hu
                            " us) differs from the rhythm's (" + std::to_string(rhythm.microseconds) + " us)");
   Bytes q = s.at(4);
   if (q.size() < 6) return Fail(error, "section 4 is too short");
-  const long long beatLength = U16(&q[0]) * 1000LL / beat.microseconds, fiducial = U16(&q[2]);
+  const long long length = U16(&q[0]) * 1000LL / beat.microseconds;
+  ref.nanovolts = beat.nanovolts;
+  ref.fiducial = U16(&q[2]);
   const std::size_t complexes = U16(&q[4]);
-  if (beatLength < 1 || fiducial < 1 || fiducial > beatLength)
-    return Fail(error, "section 4's reference beat (" + std::to_string(beatLength) + " samples, fiducial at " +
-                           std::to_string(fiducial) + ") cannot be");
+  if (length < 1 || ref.fiducial < 1 || ref.fiducial > length)
+    return Fail(error, "section 4's reference beat (" + std::to_string(length) + " samples, fiducial at " +
+                           std::to_string(ref.fiducial) + ") cannot be");
   if (q.size() < 6 + 14 * complexes)
     return Fail(error, "section 4 counts " + std::to_string(complexes) + " QRS complexes but holds fewer");
-  std::vector<std::vector<std::int64_t>> ref(leads.size());
+  ref.leads.resize(leads.size());
   for (std::size_t i = 0; i < leads.size(); ++i)
-    if (!DecodeLead(beat.leads[i], huffman, beat.differences, beatLength, "lead " + ScpLeadName(leads[i].code) + "'s reference beat",
-                    ref[i], error))
+    if (!DecodeLead(beat.leads[i], huffman, beat.differences, length,
+                    "lead " + ScpLeadName(leads[i].code) + "'s reference beat", ref.leads[i], error))
       return false;
-  for (std::size_t i = 0; i < leads.size(); ++i)
-    for (std::int64_t& v : values[i]) v *= rhythm.nanovolts;
   for (std::size_t k = 0; k < complexes; ++k) {
     const std::uint8_t* p = &q[6 + 14 * k];
-    const long long type = U16(p), from = U32(p + 2), at = U32(p + 6), to = U32(p + 10);
-    if (type != 0) continue;  // only beats of type 0 had the reference taken away
-    if (from < 1 || to < from || at < from || at > to)
+    const ReferenceBeat::Zone z{U32(p + 2), U32(p + 6), U32(p + 10)};
+    if (U16(p) != 0) continue;  // only beats of type 0 had the reference taken away
+    if (z.from < 1 || z.to < z.from || z.at < z.from || z.at > z.to)
       return Fail(error, "section 4's QRS complex " + std::to_string(k + 1) + " has a subtraction zone that cannot be");
-    for (std::size_t i = 0; i < leads.size(); ++i) {
-      for (long long n = std::max(from, leads[i].first); n <= std::min(to, leads[i].last); ++n) {
-        const long long r = n - at + fiducial - 1;
-        if (r >= 0 && r < beatLength)
-          values[i][static_cast<std::size_t>(n - leads[i].first)] += ref[i][static_cast<std::size_t>(r)] * beat.nanovolts;
-      }
-    }
+    ref.zones.push_back(z);
   }
   return true;
+}
+
+// The reference beat added back to one lead's residue, both in nanovolts.
+void AddReferenceBeat(const ReferenceBeat& ref, std::size_t i, const Lead& lead, unsigned nanovolts,
+                      std::vector<std::int64_t>& values) {
+  const std::vector<std::int64_t>& beat = ref.leads[i];
+  for (std::int64_t& v : values) v *= nanovolts;
+  for (const ReferenceBeat::Zone& z : ref.zones) {
+    for (long long n = std::max(z.from, lead.first); n <= std::min(z.to, lead.last); ++n) {
+      const long long r = n - z.at + ref.fiducial - 1;
+      if (r >= 0 && r < static_cast<long long>(beat.size()))
+        values[static_cast<std::size_t>(n - lead.first)] += beat[static_cast<std::size_t>(r)] * ref.nanovolts;
+    }
+  }
 }
 }  // namespace
 
@@ -310,32 +345,35 @@ bool ParseScp(std::span<const std::uint8_t> bytes, ScpDocument& out, std::string
   if (!ReadCoded(s.at(6), 6, n, rhythm, error)) return false;
   if (rhythm.bimodal != 0) return Fail(error, "bimodal compression (section 6), which is not read");
 
-  std::vector<std::vector<std::int64_t>> values(n);
-  for (std::size_t i = 0; i < n; ++i)
-    if (!DecodeLead(rhythm.leads[i], huffman, rhythm.differences, leads[i].Count(),
-                    "lead " + ScpLeadName(leads[i].code) + "'s rhythm data", values[i], error))
-      return false;
-  // Without the reference beat the values are in the rhythm's units.
-  double nanovolts = rhythm.nanovolts;
-  if (subtracted) {
-    if (!AddReferenceBeat(s, leads, huffman, rhythm, values, error)) return false;
-    nanovolts = 1;
-  }
-
+  ReferenceBeat ref;
+  if (subtracted && !ReadReferenceBeat(s, leads, huffman, rhythm, ref, error)) return false;
   out = ScpDocument{};
-  out.facts = Facts(tags);
   const double rate = 1e6 / rhythm.microseconds;
+  // Lead by lead, so that only one lead's values are ever held beside the
+  // samples kept.
+  std::vector<std::int64_t> values;
   for (std::size_t i = 0; i < n; ++i) {
     EcgSignal sig;
     sig.label = ScpLeadName(leads[i].code);
     sig.rate = rate;
     sig.length = leads[i].Count();
     sig.unit = "mV";
-    out.signals.push_back(sig);
-    std::vector<float> mv(values[i].size());
-    std::transform(values[i].begin(), values[i].end(), mv.begin(),
+    if (!DecodeLead(rhythm.leads[i], huffman, rhythm.differences, sig.length, "lead " + sig.label + "'s rhythm data", values,
+                    error))
+      return false;
+    // With the reference beat added back the values are in nanovolts,
+    // without it in the rhythm's units.
+    double nanovolts = rhythm.nanovolts;
+    if (subtracted) {
+      AddReferenceBeat(ref, i, leads[i], rhythm.nanovolts, values);
+      nanovolts = 1;
+    }
+    std::vector<float> mv(values.size());
+    std::transform(values.begin(), values.end(), mv.begin(),
                    [&](std::int64_t v) { return static_cast<float>(static_cast<double>(v) * nanovolts * 1e-6); });
+    out.signals.push_back(sig);
     out.samples.push_back(std::move(mv));
   }
+  out.facts = Facts(tags);
   return true;
 }

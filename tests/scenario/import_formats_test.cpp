@@ -395,6 +395,7 @@ TEST(ImportFormats, MalformedScpEcgIsRefusedWithOneLine) {
       {"leads.scp", with(record, 3, set(0, "\x09")), "section 3 is too short for its 9 leads"},
       {"order.scp", with(record, 3, set(2, Le(2000, 4))), "runs from sample 2000 to 1000"},
       {"count.scp", with(record, 3, set(2 + 4, Le(3000, 4))), "lead I's rhythm data ends after"},
+      {"huge.scp", with(record, 3, set(2 + 4, Le(1 << 30, 4))), "too large a record to import"},
       {"raw.scp", with(scp::Make(leads, plain, ""), 3, set(2 + 4, Le(1200, 4))),
        "lead I's rhythm data holds 2000 bytes, not the 2400"},
       {"tables.scp", with(record, 2, set(0, Le(1, 2))), "Huffman tables of its own"},
@@ -431,4 +432,16 @@ TEST(ImportFormats, ScpEcgPatientFieldsInTheirOtherForms) {
   const Car car = ReadCar(s / "out" / r.Names()[0]);
   EXPECT_EQ(car.header, (std::vector<std::string>{"", "08:30:01", std::string("Иванов Иван"_cp), std::string("жен"_cp), "61",
                                                   "v3", std::string("Петрова А.С."_cp)}));
+
+  // Version 2 names its character set in the acquiring device's language
+  // code (byte 16 of field 14): 0x13 is ISO 8859-5, Cyrillic.
+  std::string device(36, '\0');
+  device[16] = '\x13';
+  const std::string iso = scp::Tag(14, device) + scp::TextTag(0, "\xC1\xD8\xD4\xDE\xE0\xDE\xD2") +
+                          scp::TextTag(1, "\xBF\xF1\xE2\xE0") + scp::Tag(4, Le(7, 2) + "\x02");
+  s.Write("iso.scp", scp::Make(leads, {5000, 2000, true, 2, nullptr}, iso).Bytes());
+  r = RunImport(s, {(s / "iso.scp").string(), "--list"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  // An age in months is 0 years.
+  EXPECT_NE(r.out.find("# name: Сидоров Пётр\n# age: 0\n"), std::string::npos) << r.out;
 }
