@@ -1,6 +1,6 @@
 #include "host/common/cups_printer.h"
 
-#include <cups/cups.h>
+#include "host/common/cups_library.h"
 
 #include <cstdio>
 
@@ -11,11 +11,12 @@ const char* Media(Paper paper) { return paper == Paper::Letter ? "na_letter_8.5x
 
 std::string Shown(const std::string& queue) { return queue.empty() ? "the default CUPS queue" : "CUPS queue " + queue; }
 
-// The destination, or nullptr with error set: a queue the server lacks and
-// a server that cannot be reached both end here.
-cups_dest_t* FindDest(const std::string& queue, std::string& error) {
-  cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.empty() ? nullptr : queue.c_str(), nullptr);
-  if (!dest) error = Shown(queue) + ": " + cupsLastErrorString();
+// The destination, or nullptr with error set: a queue the server lacks, a
+// server that cannot be reached and a missing libcups all end here.
+cups_dest_t* FindDest(const CupsCalls* cups, const std::string& queue, std::string& error) {
+  if (!cups) return nullptr;
+  cups_dest_t* dest = cups->getNamedDest(CUPS_HTTP_DEFAULT, queue.empty() ? nullptr : queue.c_str(), nullptr);
+  if (!dest) error = Shown(queue) + ": " + cups->lastErrorString();
   return dest;
 }
 }  // namespace
@@ -24,27 +25,29 @@ bool IsCupsDestination(std::string_view printer) { return printer.starts_with(kC
 
 bool SubmitPdfJob(const std::string& queue, std::string_view pdf, const std::string& title, Paper paper,
                   std::string& error) {
-  cups_dest_t* dest = FindDest(queue, error);
+  const CupsCalls* cups = LoadCups(error);
+  cups_dest_t* dest = FindDest(cups, queue, error);
   if (!dest) return false;
   cups_option_t* options = nullptr;
-  int count = cupsAddOption("media", Media(paper), 0, &options);
-  cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest);
+  int count = cups->addOption("media", Media(paper), 0, &options);
+  cups_dinfo_t* info = cups->copyDestInfo(CUPS_HTTP_DEFAULT, dest);
   int job = 0;
-  bool ok = info && cupsCreateDestJob(CUPS_HTTP_DEFAULT, dest, info, &job, title.c_str(), count, options) == IPP_STATUS_OK;
+  bool ok =
+      info && cups->createDestJob(CUPS_HTTP_DEFAULT, dest, info, &job, title.c_str(), count, options) == IPP_STATUS_OK;
   if (ok)
-    ok = cupsStartDestDocument(CUPS_HTTP_DEFAULT, dest, info, job, title.c_str(), CUPS_FORMAT_PDF, count, options, 1) ==
-         HTTP_STATUS_CONTINUE;
-  if (ok) ok = cupsWriteRequestData(CUPS_HTTP_DEFAULT, pdf.data(), pdf.size()) == HTTP_STATUS_CONTINUE;
+    ok = cups->startDestDocument(CUPS_HTTP_DEFAULT, dest, info, job, title.c_str(), CUPS_FORMAT_PDF, count, options,
+                                 1) == HTTP_STATUS_CONTINUE;
+  if (ok) ok = cups->writeRequestData(CUPS_HTTP_DEFAULT, pdf.data(), pdf.size()) == HTTP_STATUS_CONTINUE;
   // The document is finished even after a failed write, so the connection
   // is left ready for the next job.
-  if (job > 0 && cupsFinishDestDocument(CUPS_HTTP_DEFAULT, dest, info) != IPP_STATUS_OK) ok = false;
+  if (job > 0 && cups->finishDestDocument(CUPS_HTTP_DEFAULT, dest, info) != IPP_STATUS_OK) ok = false;
   if (!ok) {
-    error = Shown(queue) + ": the job was not taken (" + cupsLastErrorString() + ")";
-    if (job > 0) cupsCancelDestJob(CUPS_HTTP_DEFAULT, dest, job);
+    error = Shown(queue) + ": the job was not taken (" + cups->lastErrorString() + ")";
+    if (job > 0) cups->cancelDestJob(CUPS_HTTP_DEFAULT, dest, job);
   }
-  cupsFreeDestInfo(info);
-  cupsFreeOptions(count, options);
-  cupsFreeDests(1, dest);
+  cups->freeDestInfo(info);
+  cups->freeOptions(count, options);
+  cups->freeDests(1, dest);
   return ok;
 }
 
@@ -55,12 +58,13 @@ std::uint8_t CupsPrinter::PrintChar(std::uint8_t byte) {
   if (!checked_) {
     checked_ = true;
     std::string error;
-    cups_dest_t* dest = FindDest(queue_, error);
+    const CupsCalls* cups = LoadCups(error);
+    cups_dest_t* dest = FindDest(cups, queue_, error);
     if (!dest) {
       std::fprintf(stderr, "velmor: %s\n", error.c_str());
       return status_ = printer_status::kOffline;
     }
-    cupsFreeDests(1, dest);
+    cups->freeDests(1, dest);
   }
   page_.Feed(byte);
   return status_;
