@@ -26,6 +26,9 @@ test_packages+=(poppler-utils cups printer-driver-cups-pdf)
 # DICOM waveforms through DCMTK; its tools (dump2dcm) write the tests' files.
 run_packages+=(libdcmtk-dev)
 test_packages+=(dcmtk)
+# --speak: speech through speech-dispatcher's client library (the server
+# itself is the user's; the tests bring a stand-in).
+run_packages+=(libspeechd-dev)
 packages=("${run_packages[@]}")
 [ "${1:-test}" = run ] || packages+=("${test_packages[@]}")
 [ "${1:-test}" = web ] && packages=("${run_packages[@]}" emscripten)

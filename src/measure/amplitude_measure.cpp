@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "analysis_sink.h"
 #include "measure/cursor_images.h"
 #include "measure/number_text.h"
 #include "platform/cp866.h"
@@ -17,7 +18,8 @@ constexpr int kLength = 20;  // the cursor reaches this far left of its column
 constexpr int kRow = 150;    // the cursor's row below a sample's level; marks lie one row above
 }  // namespace
 
-void MeasureAmplitude(Pc& pc, const SampleTrace& trace, std::int16_t& result, bool& goOn, MarkPair* marks) {
+void MeasureAmplitude(Pc& pc, const SampleTrace& trace, std::int16_t& result, bool& goOn, MarkPair* marks,
+                      AnalysisSink* watch) {
   goOn = true;
   int next = kFirstColumn;
   int sample = kFirstSample;
@@ -86,15 +88,19 @@ void MeasureAmplitude(Pc& pc, const SampleTrace& trace, std::int16_t& result, bo
       next = kFirstColumn;
       sample = kFirstSample;
     }
+    if (watch)
+      watch->CursorMoved({MeasuringScreen::Amplitudes, cursorShown || maximumTaken, cursorColumn, cursorSample, cursorLevel,
+                                   isolineSet, taken.first, isolineLevel});
     if (MeasurementEnds(images, code, maximumTaken, goOn)) return;
   }
 }
 
-void MeasureAmplitudes(Pc& pc, Measurement& m) {
+void MeasureAmplitudes(Pc& pc, Measurement& m, AnalysisSink* watch) {
   MeasuredValues& v = m.values;
   for (int i = 0; i < kAmplitudes; ++i) {
     std::int16_t result = 0;
-    MeasureAmplitude(pc, m.trace, result, m.GoOn, &m.AmplitudeMarks[i]);
+    if (watch) watch->MeasurementBegins(m, MeasuringScreen::Amplitudes, i);
+    MeasureAmplitude(pc, m.trace, result, m.GoOn, &m.AmplitudeMarks[i], watch);
     if (!m.GoOn) return;
     // Rows grow downwards, so a wave rising above the isoline is positive.
     v.AmplitudeDelta[i] = static_cast<std::int16_t>(-result);
@@ -111,5 +117,6 @@ void MeasureAmplitudes(Pc& pc, Measurement& m) {
       shown = v.AmplitudeText[i] + std::string(" mV."_cp);
     }
     OutTextXY(pc, 551, 73 + 20 * i, shown);
+    if (watch) watch->MeasurementStored(m, MeasuringScreen::Amplitudes, i);
   }
 }

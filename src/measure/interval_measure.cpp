@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "analysis_sink.h"
 #include "measure/analysis_screens.h"
 #include "measure/cursor_images.h"
 #include "measure/number_text.h"
@@ -19,7 +20,8 @@ constexpr int kTop = 140, kBottom = 160;  // the cursor's rows below a sample's 
 constexpr double kPixelsPerSecond = 345.0;
 }  // namespace
 
-void MeasureInterval(Pc& pc, const SampleTrace& trace, std::int16_t& result, bool& goOn, MarkPair* marks) {
+void MeasureInterval(Pc& pc, const SampleTrace& trace, std::int16_t& result, bool& goOn, MarkPair* marks,
+                     AnalysisSink* watch) {
   goOn = true;
   int next = kFirstColumn;
   int sample = kFirstSample;
@@ -83,20 +85,25 @@ void MeasureInterval(Pc& pc, const SampleTrace& trace, std::int16_t& result, boo
       next = kFirstColumn;
       sample = kFirstSample;
     }
+    if (watch)
+      watch->CursorMoved({MeasuringScreen::Intervals, next > kFirstColumn, cursorColumn, cursorSample,
+                                   cursorLevel, startSet, taken.first, taken.first.row - kTraceBase});
     if (MeasurementEnds(images, code, endTaken, goOn)) return;
   }
 }
 
-void MeasureIntervals(Pc& pc, Measurement& m) {
+void MeasureIntervals(Pc& pc, Measurement& m, AnalysisSink* watch) {
   MeasuredValues& v = m.values;
   for (int i = 0; i < kDurations; ++i) {
     std::int16_t pixels = 0;
-    MeasureInterval(pc, m.trace, pixels, m.GoOn, &m.DurationMarks[i]);
+    if (watch) watch->MeasurementBegins(m, MeasuringScreen::Intervals, i);
+    MeasureInterval(pc, m.trace, pixels, m.GoOn, &m.DurationMarks[i], watch);
     if (!m.GoOn) return;
     v.DurationPixels[i] = pixels;
     v.DurationSeconds[i] = pixels / kPixelsPerSecond + 0.001;
     v.DurationText[i] = TwoDecimalText(v.DurationSeconds[i]);
     OutTextXY(pc, 551, 73 + 20 * i, v.DurationText[i] + std::string(" сек."_cp));
+    if (watch) watch->MeasurementStored(m, MeasuringScreen::Intervals, i);
   }
   DerivePulse(v);
 }

@@ -87,6 +87,7 @@ void ShowResults(Pc& pc, const Measurement& m, const ConfirmedHeader& header) {
   OutTextXY(pc, 237, 223, "Данные   обследования"_cp);
   for (std::size_t row = 0; row < kTable.size(); ++row) OutTextXY(pc, 0, 241 + 8 * static_cast<int>(row), kTable[row]);
   OutTextXY(pc, 0, 458, kKeyLine);
+  if (pc.analyses) pc.analyses->ResultsShown(m, header);
 
   bool told = false;
   for (;;) {

@@ -44,9 +44,13 @@ TEST(HeadlessContract, SnapshotFilesAndJson) {
   EXPECT_EQ(r.exitCode, 0);
   for (const char* ext : {".txt", ".attr", ".png", ".json"})
     EXPECT_TRUE(std::filesystem::exists(r.snaps / (std::string("late") + ext))) << ext;
-  EXPECT_EQ(r.Json("late"),
-            "{\"mode\": \"text\", \"cursor\": [54, 12], \"cursor_visible\": false, \"attr\": 151, "
-            "\"clock\": \"00:00:01\"}\n");
+  // The fields stand as they always did, in their order; the readout follows.
+  const std::string json = r.Json("late");
+  const std::string fields =
+      "{\"mode\": \"text\", \"cursor\": [54, 12], \"cursor_visible\": false, \"attr\": 151, "
+      "\"clock\": \"00:00:01\", \"readout\": {\"screen\": \"menu\", ";
+  EXPECT_EQ(json.substr(0, fields.size()), fields);
+  EXPECT_EQ(json.substr(json.size() - 3), "}}\n");
   std::string attr = scenario::ReadFile(r.snaps / "late.attr");
   EXPECT_EQ(attr.size(), 25u * 161u);
   EXPECT_EQ(attr.substr(0, 4), "7474");

@@ -9,6 +9,18 @@
 class AnalysisFanout : public AnalysisSink {
  public:
   void Add(AnalysisSink& sink) { sinks_.push_back(&sink); }
+  void MeasurementBegins(const Measurement& m, MeasuringScreen screen, int index) override {
+    for (AnalysisSink* s : sinks_) s->MeasurementBegins(m, screen, index);
+  }
+  void CursorMoved(const CursorView& view) override {
+    for (AnalysisSink* s : sinks_) s->CursorMoved(view);
+  }
+  void MeasurementStored(const Measurement& m, MeasuringScreen screen, int index) override {
+    for (AnalysisSink* s : sinks_) s->MeasurementStored(m, screen, index);
+  }
+  void ResultsShown(const Measurement& m, const ConfirmedHeader& header) override {
+    for (AnalysisSink* s : sinks_) s->ResultsShown(m, header);
+  }
   void ReportWritten(const std::string& name, const std::string& displaced) override {
     for (AnalysisSink* s : sinks_) s->ReportWritten(name, displaced);
   }

@@ -28,6 +28,7 @@ class FilePrinter : public HostPrinter {
   std::uint8_t EndJob() override;
   // Where the last job's picture went, or the empty text.
   const std::string& LastPicture() const { return lastPicture_; }
+  const std::string& Path() const { return path_; }
 
  private:
   bool Flush();

@@ -16,12 +16,16 @@ std::uint64_t HeadlessHost::Elapsed() {
   return virtualMs_;
 }
 
-void HeadlessHost::Present(const Display& display) { display_ = &display; }
+void HeadlessHost::Present(const Display& display) {
+  display_ = &display;
+  if (setup_.readout) setup_.readout->NoteDisplay(display);
+}
 
 void HeadlessHost::Snap(const std::string& name) {
   if (!display_) return;
   std::string error;
-  if (!WriteSnapshot(setup_.snapDir, name, *display_, Now(), error)) {
+  const std::string readout = setup_.readout ? ReadoutJson(setup_.readout->Current()) : std::string();
+  if (!WriteSnapshot(setup_.snapDir, name, *display_, Now(), error, readout)) {
     std::cerr << "velmor-headless: " << error << "\n";
     failed_ = true;
   }

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <string>
 
+#include "host/common/readout.h"
 #include "host/headless/key_script.h"
 #include "platform/host_port.h"
 
@@ -15,6 +16,7 @@ struct HeadlessSetup {
   std::time_t clockStart = 0;  // civil seconds (as if UTC) of the clock's start
   bool realtime = false;
   ProcessorInfo processor;
+  ReadoutKeeper* readout = nullptr;  // follows the pictures; its readout goes into every snapshot
 };
 
 class HeadlessHost : public HostPort {

@@ -24,13 +24,17 @@
 #include "host/common/command_line.h"
 #include "host/common/host_outputs.h"
 #include "host/common/host_options.h"
+#include "host/common/print_watch.h"
 #include "host/common/posix_files.h"
 #include "host/common/processor_info.h"
 #include "host/common/program_about.h"
 #include "host/common/quote.h"
+#include "host/common/readout.h"
 #include "host/common/report_notice.h"
+#include "host/common/speech_out.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/printer_fault.h"
+#include "host/headless/readout_file.h"
 #include "host/records/record_folders.h"
 #include "host/headless/snapshot.h"
 #include "host/headless/results_file.h"
@@ -152,6 +156,8 @@ struct Request {
   std::optional<unsigned> mhz;
   std::optional<PrinterFault> printerFault;
   std::string resultsPath;
+  std::string readoutPath;
+  bool speak = false;
 };
 
 Refusal TakeScript(Request& r, const std::string& value, bool fromFile) {
@@ -213,6 +219,16 @@ Refusal TakeResults(Request& r, const std::string& value) {
   return {};
 }
 
+Refusal TakeReadout(Request& r, const std::string& value) {
+  r.readoutPath = value;
+  return {};
+}
+
+Refusal TakeSpeak(Request& r, const std::string&) {
+  r.speak = true;
+  return {};
+}
+
 std::vector<CommandOption> OptionTable(Request& r) {
   const auto value = OptionTakes::kValue;
   const auto into = [&r](Refusal (*take)(Request&, const std::string&)) {
@@ -243,6 +259,11 @@ std::vector<CommandOption> OptionTable(Request& r) {
       {"--results", value, into(TakeResults),
        "  --results FILE   write the analyses whose report was written as JSON when\n"
        "                   the run ends (see the README)\n"},
+      {"--readout", value, into(TakeReadout),
+       "  --readout FILE   write the readout (cursor, values, warnings, where reports\n"
+       "                   and printouts went) as one JSON object a line when it changes\n"},
+      {"--speak", OptionTakes::kNothing, into(TakeSpeak),
+       "  --speak          say the readout and the text screens through speech-dispatcher\n"},
   };
   AddHostOptions(table, r.host);
   AddAboutOptions(table, kAbout);
@@ -274,21 +295,34 @@ int main(int argc, char** argv) {
   // Real-time delays are short and many; a fine timer slack keeps them true.
   if (setup.realtime) prctl(PR_SET_TIMERSLACK, 1UL);
 
+  ReadoutFile readoutFile;
+  if (!r.readoutPath.empty() && !readoutFile.Open(r.readoutPath, error)) return Fail(error);
+  ReadoutKeeper readout;
+  std::optional<SpeechOut> speech;
+  if (r.speak) {
+    speech.emplace([](const std::string& why) { std::cerr << "velmor-headless: " << why << "\n"; });
+    readout.onSay = [&speech](const Utterance& u) { speech->Say(u); };
+  }
+  readout.onChange = [&readoutFile](const Readout& now) { readoutFile.Write(now); };
+  setup.readout = &readout;
   HeadlessHost headless(std::move(setup));
   PosixFiles hostFiles;
   RecordFolders files(hostFiles, "velmor-headless");
   std::unique_ptr<HostPrinter> sink = MakeOptionsPrinter(r.host);
   std::optional<FaultyPrinter> faulty;
   if (r.printerFault) faulty.emplace(*sink, *r.printerFault);
+  PrintWatch printer(faulty ? static_cast<HostPrinter&>(*faulty) : *sink,
+                     [&readout, &sink, &r] { readout.NoteMessage("printout: " + PrintoutPlace(*sink, r.host.printer)); });
   ResultsFile results;
   ReportNotice notice("velmor-headless");
   AnalysisFanout analyses;
   analyses.Add(notice);
+  analyses.Add(readout);
   if (!r.resultsPath.empty()) analyses.Add(results);
   std::unique_ptr<PdfReportWriter> pdf = MakePdfReports(r.host);
   if (pdf) analyses.Add(*pdf);
   if (pdf && !r.resultsPath.empty()) pdf->onOutcome = [&results](const PdfOutcome& o) { results.NotePdf(o); };
-  Pc pc({headless, &files, faulty ? static_cast<HostPrinter*>(&*faulty) : sink.get(), &analyses}, r.heap);
+  Pc pc({headless, &files, &printer, &analyses}, r.heap);
   if (std::string fault = MountHostDrives(pc, r.host); !fault.empty()) return Fail(fault);
   int code = RunWorkstation(pc);
   PresentIfChanged(pc);

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/common/json_text.h"
+#include "host/common/readout.h"
 #include "platform/cp866.h"
 #include "strip_rows.h"
 
@@ -18,28 +20,8 @@ constexpr const char* kIntervalNames[kDurations] = {"P-Q", "QRS", "Q-T", "R-R"};
 constexpr const char* kWaveNames[kAmplitudes] = {"P", "Q", "R", "S", "T"};
 
 // A JSON string of code page 866 bytes, as UTF-8.
-std::string Str(std::string_view cp866Text) {
-  std::string out = "\"";
-  for (char c : cp866::ToUtf8(cp866Text)) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned char>(c));
-      out += buf;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
-
-std::string Num(double v, int decimals) {
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-  return buf;
-}
+std::string Str(std::string_view cp866Text) { return JsonString(cp866::ToUtf8(cp866Text)); }
+std::string Num(double v, int decimals) { return JsonFixed(v, decimals); }
 
 int Level(const CursorMark& k, const SampleTrace& trace) {
   return k.sample >= 0 && k.sample < static_cast<int>(trace.s.size()) ? trace.s[static_cast<std::size_t>(k.sample)] : 0;
@@ -106,7 +88,11 @@ void ResultsFile::AnalysisDone(const Measurement& m, const ConfirmedHeader& h) {
   e += QtcJson(qtc.fromTexts);
   e += ",\n      \"qtc_basis\": {\"qtc_ms\": \"Q-T and R-R exact, from their pixel counts\", "
        "\"qtc_ms_from_texts\": \"Q-T and R-R as the screen and the report show them\"}";
-  e += ",\n      \"report\": " + (report_.empty() ? std::string("null") : Str(report_)) + "\n";
+  e += ",\n      \"report\": " + (report_.empty() ? std::string("null") : Str(report_));
+  // What the readout warned of: a script must not take such a value for a sound one.
+  std::string warnings;
+  for (const std::string& w : AnalysisWarnings(m)) warnings += (warnings.empty() ? "" : ", ") + Str(w);
+  e += ",\n      \"warnings\": [" + warnings + "]\n";
   entries_.push_back(e);
   pdf_.emplace_back();
 }

@@ -9,7 +9,7 @@
 #include "platform/display.h"
 
 bool WriteSnapshot(const std::string& dir, const std::string& name, const Display& d,
-                   const LocalTime& clock, std::string& error) {
+                   const LocalTime& clock, std::string& error, const std::string& readoutJson) {
   const std::string base = (dir.empty() ? std::string(".") : dir) + "/" + name;
   std::string txt, attr;
   for (int row = 0; row < kTextRows; ++row) {
@@ -23,12 +23,13 @@ bool WriteSnapshot(const std::string& dir, const std::string& name, const Displa
     txt += '\n';
     attr += '\n';
   }
-  char json[200];
-  std::snprintf(json, sizeof json,
+  char fields[200];
+  std::snprintf(fields, sizeof fields,
                 "{\"mode\": \"%s\", \"cursor\": [%d, %d], \"cursor_visible\": %s, \"attr\": %d, "
-                "\"clock\": \"%02d:%02d:%02d\"}\n",
+                "\"clock\": \"%02d:%02d:%02d\"",
                 d.mode == Display::Mode::Text ? "text" : "graphics", d.cursorCol, d.cursorRow,
                 CursorVisible(d) ? "true" : "false", d.consoleAttr, clock.hour, clock.minute, clock.second);
+  const std::string json = fields + (readoutJson.empty() ? "" : ", \"readout\": " + readoutJson) + "}\n";
   Picture picture;
   RenderPicture(d, true, true, picture);
   // Files from an earlier snapshot are removed, not overwritten: ext4 pushes
