@@ -74,14 +74,28 @@ headless_picture() {
   cp "$work/headless/$name.png" "$work/headless/$name.json" "$work/expected/"
 }
 
-# The 4:3 picture inside the window, letterboxed as the window does it, at
-# the size it is shown; and the headless picture scaled to that size by the
-# window's own scaling.
+# The readout's strip under the picture, while shown (readout=1): two rows
+# of the 8 x 16 font, doubled from 2000 rows on, at most a quarter of the
+# window.
+readout=1
+strip_height() {
+  strip=0
+  [ "$readout" = 1 ] || return 0
+  factor=$((HEIGHT / 1000)); [ "$factor" -ge 1 ] || factor=1
+  strip=$((32 * factor)); [ "$strip" -le $((HEIGHT / 4)) ] || strip=$((HEIGHT / 4))
+}
+
+# The 4:3 picture inside the window above the readout's strip, letterboxed
+# as the window does it, at the size it is shown; and the headless picture
+# scaled to that size by the window's own scaling.
 shot() {
   eval "$(xdotool getwindowgeometry --shell "$window")"
-  if [ $((WIDTH * 3)) -gt $((HEIGHT * 4)) ]; then h=$HEIGHT; w=$((HEIGHT * 4 / 3)); else w=$WIDTH; h=$((WIDTH * 3 / 4)); fi
-  px=$((X + (WIDTH - w) / 2)); py=$((Y + (HEIGHT - h) / 2))
+  strip_height
+  above=$((HEIGHT - strip))
+  if [ $((WIDTH * 3)) -gt $((above * 4)) ]; then h=$above; w=$((above * 4 / 3)); else w=$WIDTH; h=$((WIDTH * 3 / 4)); fi
+  px=$((X + (WIDTH - w) / 2)); py=$((Y + (above - h) / 2))
   import -window root "$work/root.png"
+  convert "$work/root.png" -crop "${WIDTH}x${strip}+${X}+$((Y + above))" +repage "$work/strip.png" 2>/dev/null
   convert "$work/root.png" -crop "${w}x${h}+${px}+${py}" +repage "$1"
   "$scale" scale "$2" "$w" "$h" "$work/scaled.png" || fail "cannot scale $2"
 }
@@ -136,6 +150,16 @@ wait_geometry() {
   done
   fail "$2 gave $now, not $1"
 }
+# The readout's strip holds the readout's text; Alt+R hides it, the picture
+# taking the whole window, and shows it again.
+ink=$(convert "$work/strip.png" -format '%[fx:mean>0?1:0]' info:)
+[ "$ink" = 1 ] || fail "the readout's strip under the picture is empty"
+xdotool key alt+r
+readout=0
+expect_picture board
+xdotool key alt+r
+readout=1
+expect_picture board
 xdotool key alt+Return
 wait_geometry 1280x1024+0+0 "Alt+Enter"
 expect_picture board
@@ -181,6 +205,8 @@ else
   headless_picture form "{Down}{Enter}{Right}{Enter}" "$@" --clock "$(now)"
   expect_picture form
   xdotool type --delay 60 "$typed"
+  # Alt+R turns the readout; it types nothing into the form.
+  xdotool key alt+r alt+r
   xdotool key --delay 30 Left BackSpace Home Delete
   headless_picture typed "{Down}{Enter}{Right}{Enter}$typed{Left}{Bksp}{Home}{Del}" "$@" --clock "$(now)"
   expect_picture typed
@@ -208,9 +234,11 @@ code=$?
 app=
 [ "$code" = 100 ] || fail "the key after run-time error 100 gave exit code $code, not 100"
 
-# Esc at the main menu: a normal end, with the termination line.
+# Esc at the main menu: a normal end, with the termination line; with
+# --no-readout the picture has the whole window.
 headless_picture main "" || fail "velmor-headless did not run"
-start_window
+start_window --no-readout
+readout=0
 expect_picture main
 xdotool key Escape
 wait "$app"

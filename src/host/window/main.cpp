@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,9 @@
 #include "host/common/host_outputs.h"
 #include "host/common/host_options.h"
 #include "host/common/posix_files.h"
+#include "host/common/print_watch.h"
+#include "host/common/readout.h"
+#include "host/common/speech_out.h"
 #include "host/common/report_notice.h"
 #include "host/common/user_folder.h"
 #include "host/common/program_about.h"
@@ -25,7 +29,8 @@ constexpr int kNoDisplay = 1;
 const ProgramAbout kAbout = {
     "velmor",
     "The Velmor electrocardiograph workstation in a window. Alt+Enter toggles full\n"
-    "screen; closing the window ends the run with exit code 255.",
+    "screen, Alt+R the readout under the picture; closing the window ends the run\n"
+    "with exit code 255.",
     "[options]",
 };
 
@@ -42,7 +47,21 @@ std::string DisplayTried() {
 
 int main(int argc, char** argv) {
   HostOptions options;
-  std::vector<CommandOption> table;
+  bool readoutShown = true, speak = false;
+  std::vector<CommandOption> table = {
+      {"--no-readout", OptionTakes::kNothing,
+       [&](const std::string&) {
+         readoutShown = false;
+         return Refusal();
+       },
+       "  --no-readout     start with the readout under the picture hidden (Alt+R shows it)\n"},
+      {"--speak", OptionTakes::kNothing,
+       [&](const std::string&) {
+         speak = true;
+         return Refusal();
+       },
+       "  --speak          say the readout and the text screens through speech-dispatcher\n"},
+  };
   AddHostOptions(table, options);
   AddAboutOptions(table, kAbout);
   const CommandLineRead read = ReadCommandLine({argv + 1, argv + argc}, table, UnknownOption);
@@ -63,13 +82,24 @@ int main(int argc, char** argv) {
   WindowHost host;
   PosixFiles hostFiles;
   RecordFolders files(hostFiles, "velmor");
-  std::unique_ptr<HostPrinter> printer = MakeOptionsPrinter(options);
+  std::unique_ptr<HostPrinter> sink = MakeOptionsPrinter(options);
+  ReadoutKeeper readout;
+  std::optional<SpeechOut> speech;
+  if (speak) {
+    speech.emplace([](const std::string& why) { std::fprintf(stderr, "velmor: %s\n", why.c_str()); });
+    readout.onSay = [&speech](const Utterance& u) { speech->Say(u); };
+  }
+  readout.onChange = [&host](const Readout& now) { host.SetStatus(now.line); };
+  host.onNewPicture = [&readout](const Display& d) { readout.NoteDisplay(d); };
+  host.ShowStatus(readoutShown);
+  PrintWatch printer(*sink, [&] { readout.NoteMessage("printout: " + PrintoutPlace(*sink, options.printer)); });
   ReportNotice notice("velmor");
   std::unique_ptr<PdfReportWriter> pdf = MakePdfReports(options);
   AnalysisFanout analyses;
   analyses.Add(notice);
+  analyses.Add(readout);
   if (pdf) analyses.Add(*pdf);
-  Pc pc({host, &files, printer.get(), &analyses});
+  Pc pc({host, &files, &printer, &analyses});
   if (std::string fault = MountHostDrives(pc, options); !fault.empty()) {
     std::fprintf(stderr, "velmor: %s\n", fault.c_str());
     return kBadOption;

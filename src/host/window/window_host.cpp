@@ -10,6 +10,7 @@
 #include "host/common/precise_sleep.h"
 #include "host/common/processor_info.h"
 #include "host/window/key_map.h"
+#include "host/window/status_line.h"
 #include "host/window/window_manager.h"
 #include "platform/display.h"
 
@@ -77,6 +78,7 @@ bool WindowHost::Open(std::string& error) {
   sdlStarted_ = true;
   int width = 0, height = 0;
   FirstSize(width, height);
+  height += StatusHeight(height);  // the picture as large as without the status line
   window_ = SDL_CreateWindow("Velmor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                              SDL_WINDOW_RESIZABLE);
   if (!window_) {
@@ -199,6 +201,12 @@ void WindowHost::Handle(const SDL_Event& event) {
         if (!event.key.repeat) ToggleFullScreen();
         break;
       }
+      dropAltText_ = false;
+      if (key.scancode == SDL_SCANCODE_R && (key.mod & KMOD_ALT) && !(key.mod & KMOD_CTRL)) {
+        if (!event.key.repeat) ShowStatus(!statusShown_);
+        dropAltText_ = true;
+        break;
+      }
       if (auto pc = TranslateKeyDown(key)) {
         keys_.push_back(*pc);
         trace_.KeySeen();
@@ -206,6 +214,10 @@ void WindowHost::Handle(const SDL_Event& event) {
       break;
     }
     case SDL_TEXTINPUT: {
+      if (dropAltText_) {
+        dropAltText_ = false;
+        break;
+      }
       auto before = keys_.size();
       TranslateText(event.text.text, keys_);
       if (keys_.size() != before) trace_.KeySeen();
@@ -247,10 +259,13 @@ WindowHost::Clock::time_point WindowHost::NextBlinkChange() const {
 std::optional<WindowHost::Clock::time_point> WindowHost::PresentIfDue() {
   if (!display_) return std::nullopt;
   const Display& d = *display_;
-  const auto phases = PictureToShow(onScreen_, d, ElapsedUs(), forceRedraw_);
+  auto phases = PictureToShow(onScreen_, d, ElapsedUs(), forceRedraw_);
+  // A readout that changed while the picture did not is drawn alone.
+  if (!phases && statusDirty_ && onScreen_.any) phases = BlinkPhases{onScreen_.charPhase, onScreen_.cursorPhase};
   if (!phases) return std::nullopt;
   const auto now = Clock::now();
   if (onScreen_.any && now < lastPresent_ + refresh_) return lastPresent_ + refresh_;
+  if (onNewPicture && (!onScreen_.any || onScreen_.version != d.version)) onNewPicture(d);
 
   const bool first = !onScreen_.any;
   NoteShown(onScreen_, d, *phases);
@@ -294,7 +309,8 @@ SDL_Surface* WindowHost::DrawingTarget(SDL_Surface* surface, bool& whole) {
 
 void WindowHost::Scale(SDL_Surface* target, bool whole) {
   const Picture& shown = frame_.Shown();
-  const Rect box = Letterbox(target->w, target->h);
+  const int pictureHeight = std::max(1, target->h - StatusHeight(target->h));
+  const Rect box = Letterbox(target->w, pictureHeight);
   if (xs_.source != shown.width || xs_.target != box.w) xs_ = MakeScaleAxis(shown.width, box.w);
   if (ys_.source != shown.height || ys_.target != box.h) ys_ = MakeScaleAxis(shown.height, box.h);
 
@@ -304,7 +320,7 @@ void WindowHost::Scale(SDL_Surface* target, bool whole) {
   written_.clear();
   if (whole) {
     // Black bars around the 4:3 picture, then the picture.
-    for (int y = 0; y < target->h; ++y) {
+    for (int y = 0; y < pictureHeight; ++y) {
       std::uint32_t* line = pixels + static_cast<std::size_t>(y) * pitch;
       if (y < box.y || y >= box.y + box.h) {
         std::fill(line, line + target->w, 0u);
@@ -326,7 +342,35 @@ void WindowHost::Scale(SDL_Surface* target, bool whole) {
       written_.push_back({box.x + x0, box.y + y0, x1 - x0, y1 - y0});
     }
   }
+  if (whole || statusDirty_) DrawStatus(target);
   if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+}
+
+int WindowHost::StatusHeight(int targetHeight) const {
+  return statusShown_ ? std::min(StatusLineHeight(targetHeight), targetHeight / 4) : 0;
+}
+
+void WindowHost::DrawStatus(SDL_Surface* target) {
+  statusDirty_ = false;
+  const int height = StatusHeight(target->h);
+  if (height <= 0) return;
+  const int top = target->h - height;
+  auto* pixels = static_cast<std::uint32_t*>(target->pixels) + static_cast<std::size_t>(top) * (target->pitch / 4);
+  DrawStatusLine(status_, StatusLineScale(target->h), pixels, static_cast<std::size_t>(target->pitch) / 4, target->w,
+                 height);
+  if (written_.empty() || written_.front().h != target->h) written_.push_back({0, top, target->w, height});
+}
+
+void WindowHost::ShowStatus(bool shown) {
+  if (shown == statusShown_) return;
+  statusShown_ = shown;
+  forceRedraw_ = true;
+}
+
+void WindowHost::SetStatus(const std::string& utf8) {
+  if (utf8 == status_) return;
+  status_ = utf8;
+  statusDirty_ = statusShown_;
 }
 
 void WindowHost::Blit(SDL_Surface* surface, SDL_Surface* target, bool whole) {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,13 @@ class WindowHost : public HostPort {
   void HoldAfterStop(const Display& display);
   bool Closed() const { return closed_; }
 
+  // The readout's status line under the picture: shown or not (Alt+R turns
+  // it), and its text. The picture keeps its 4:3 above it.
+  void ShowStatus(bool shown);
+  void SetStatus(const std::string& utf8);
+  // Told of every new picture before it is drawn, at most once a refresh.
+  std::function<void(const Display&)> onNewPicture;
+
  private:
   using Clock = std::chrono::steady_clock;
 
@@ -65,6 +73,10 @@ class WindowHost : public HostPort {
   // Puts what Scale wrote on the screen.
   void Blit(SDL_Surface* surface, SDL_Surface* target, bool whole);
   void ToggleFullScreen();
+  // The status strip's height in a target this high; 0 while hidden.
+  int StatusHeight(int targetHeight) const;
+  // Draws the status strip at the target's foot; adds it to written_.
+  void DrawStatus(SDL_Surface* target);
 
   SDL_Window* window_ = nullptr;
   SDL_Surface* scratch_ = nullptr;  // used only when the window's pixels are not XRGB8888
@@ -92,4 +104,8 @@ class WindowHost : public HostPort {
   Clock::duration refresh_ = std::chrono::microseconds(16667);
   Clock::time_point lastPresent_{};
   LatencyTrace trace_;
+
+  std::string status_;
+  bool statusShown_ = false, statusDirty_ = false;
+  bool dropAltText_ = false;  // the text an Alt+R may bring is not typed
 };
