@@ -1,8 +1,11 @@
 // velmor-import over the clinical formats, from files that independent
 // programs wrote: biosig-tools' save2gdf turns an EDF+ file that EDFlib made
-// from record 100 into GDF and HL7 aECG. Each strip must lie within one
-// pixel of the strip made from that EDF+ source, and the patient fields must
-// come through. Malformed files are refused with one line.
+// from record 100 into GDF and HL7 aECG; SCP-ECG records, which nothing here
+// writes, are made from the standard's tables and read back by save2gdf.
+// Each strip must lie within one pixel of the strip made from the EDF+
+// source and of the source resampled apart from the importer, and the
+// patient fields must come through. Malformed files are refused with one
+// line.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +19,7 @@
 #include "platform/cp866.h"
 #include "scenario/import_run.h"
 #include "scenario/scp_writer.h"
+#include "scenario/strip_reference.h"
 
 using importing::Car;
 using importing::ReadCar;
@@ -26,16 +30,13 @@ namespace {
 const std::filesystem::path kRecord100 = VELMOR_RECORD_100;
 constexpr const char* kSave2gdf = "/usr/bin/save2gdf";
 
-// Record 100's MLII, its first `seconds`, in microvolts (format 212, the
-// first of each frame's two samples; 200 units a mV, baseline 1024).
+// Record 100's MLII, its first `seconds`, in microvolts (200 units a mV,
+// baseline 1024).
 std::vector<double> Mlii(int seconds) {
-  std::string dat = scenario::ReadFile(kRecord100.string() + ".dat");
+  std::vector<int> mlii, v5;
+  reference::Record100(kRecord100, 360LL * seconds, mlii, v5);
   std::vector<double> v;
-  for (long long i = 0; i < 360LL * seconds; ++i) {
-    auto b = [&](long long k) { return static_cast<int>(static_cast<unsigned char>(dat[static_cast<std::size_t>(k)])); };
-    int x = b(3 * i) | (b(3 * i + 1) & 0x0F) << 8;
-    v.push_back(((x >= 2048 ? x - 4096 : x) - 1024) * 5.0);
-  }
+  for (int x : mlii) v.push_back((x - 1024) * 5.0);
   return v;
 }
 
@@ -92,14 +93,24 @@ TEST(ImportFormats, GdfAndAecgFromSave2gdfMatchTheirEdfSource) {
   const auto source = Strips(s, s / "src.edf", "edf");
   ASSERT_EQ(source.size(), 8u);
 
+  // Each strip also against the source resampled apart from the importer.
+  std::vector<double> mlii = Mlii(30);
+  for (double& v : mlii) v /= 1000;
+  auto follows = [&](const std::vector<Car>& strips, const std::string& what) {
+    for (std::size_t k = 0; k < strips.size(); ++k)
+      reference::ExpectStripFollows(strips[k], mlii, 360, std::llround(5 * 172.5) + static_cast<long long>(k) * 296, 60,
+                                    what + " strip " + std::to_string(k + 1));
+  };
   const auto gdf = Strips(s, s / "rec.gdf", "gdf");
   ExpectWithinOnePixel(gdf, source, "GDF");
+  follows(gdf, "GDF");
   ASSERT_FALSE(gdf.empty());
   EXPECT_EQ(gdf[0].header, (std::vector<std::string>{"06.03.2024", "00:00:03", "Ivanov Ivan", std::string("муж"_cp),
                                                       "53", "1234/24", ""}));
 
   const auto aecg = Strips(s, s / "rec.xml", "aecg");
   ExpectWithinOnePixel(aecg, source, "aECG");
+  follows(aecg, "aECG");
   ASSERT_FALSE(aecg.empty());
   EXPECT_EQ(aecg[0].header[0], "06.03.2024");
   // save2gdf writes the start a second early (23:59:57).
@@ -276,6 +287,8 @@ TEST(ImportFormats, ScpEcgInEachCodingMatchesItsSourceAndSave2gdf) {
   Scratch s;
   const auto leads = ScpLeads();
   const auto& ii = leads[1].values;
+  std::vector<double> millivolts;
+  for (long long v : ii) millivolts.push_back(v * 0.005);
   // The source through EDFlib: lead II, with the same patient.
   ASSERT_TRUE(importing::WriteEdf(s / "src.edf", 500, 10, "ECG II", "uV", 10240,
                                   [&](double t) { return 5.0 * ii[static_cast<std::size_t>(std::lround(t * 500))]; },
@@ -306,6 +319,9 @@ TEST(ImportFormats, ScpEcgInEachCodingMatchesItsSourceAndSave2gdf) {
     std::vector<Car> got;
     for (const auto& n : r.Names()) got.push_back(ReadCar(s / c.name / n));
     ExpectWithinOnePixel(got, source, c.name);
+    for (std::size_t k = 0; k < got.size(); ++k)
+      reference::ExpectStripFollows(got[k], millivolts, 500, std::llround(2 * 172.5) + static_cast<long long>(k) * 296, 60,
+                                    c.name + " strip " + std::to_string(k + 1));
     ASSERT_FALSE(got.empty());
     EXPECT_EQ(got[0].header, (std::vector<std::string>{"06.03.2024", "00:00:00", "Ivanov Ivan", std::string("муж"_cp),
                                                        "53", "1234/24", "Petrova A.S."}))
