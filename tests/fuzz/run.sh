@@ -6,14 +6,15 @@
 # Targets: loader (cardiogram loader, sample texts), key_script (the headless
 # key script), dos_names (8.3 names, aliases, masks), dicom (DICOM waveform
 # ECGs through DCMTK), gdf, aecg and scp (the GDF, HL7 aECG and SCP-ECG
-# record readers, through a file), edf (EDF, EDF+, BDF and BDF+ through
+# record readers, through a file), wfdb (the WFDB header parser and signal
+# decoder, in memory), edf (EDF, EDF+, BDF and BDF+ through
 # EDFlib), wfdb_segments (a multi-segment WFDB record, its segments and
 # checksums), record_folders (a WFDB record seen as folders of strips). A finding stops the run
 # with a failure and leaves its input in build-fuzz/ (crash-*, leak-*, ...).
 set -eu
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
-targets=${*:-loader key_script dos_names dicom gdf aecg scp edf wfdb_segments record_folders}
+targets=${*:-loader key_script dos_names dicom gdf aecg scp wfdb edf wfdb_segments record_folders}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build="$root/build-fuzz"
 # std::source_location needs clang 15 or later; Debian 12's clang++ is 14.
