@@ -4,7 +4,7 @@
 # cached, the replay's pass time measured in the page, the processor load
 # with the text cursor blinking, and beside them the native window's launch
 # to first picture and blinking load (from bench/window_bench.sh), in the
-# same run.
+# same run, and the page's figures over the window's against their targets.
 #   bench/web_bench.sh [BUILD-DIR]   (default: build; the native window's)
 # BENCH_RUNS (page loads, default 20), BENCH_REPLAY_SECONDS (default 32,
 # about ten passes) and BENCH_IDLE_SECONDS (default 20) change the lengths;
@@ -21,14 +21,24 @@ if [ "${BENCH_SMOKE:-0}" = 1 ]; then runs=1 replay_seconds=4 idle_seconds=1; fi
 work=$build/web-test
 mkdir -p "$work"
 page=$(bash "$root/tests/web/prepare.sh" "$work")
-node "$root/bench/web_bench.cjs" "$page" "$work/node/node_modules" "$runs" "$replay_seconds" "$idle_seconds"
+node "$root/bench/web_bench.cjs" "$page" "$work/node/node_modules" "$runs" "$replay_seconds" "$idle_seconds" \
+  >"$work/bench.page"
+cat "$work/bench.page"
 # The native window's figures in the same run, to hold the page's against.
-if [ -x "$build/velmor" ]; then
-  BENCH_PARTS="launch blink" BENCH_RUNS=$runs BENCH_IDLE_SECONDS=$idle_seconds \
-    sh "$root/bench/window_bench.sh" "$build" 2>/dev/null |
-    grep -e "launch to first picture" -e "cursor blinking" | sed 's/^/native window: /'
-else
+if [ ! -x "$build/velmor" ]; then
   echo "native window: $build/velmor is not built"
+  exit 0
 fi
-echo "(targets: the page's first picture at most 1.5 times the native window's;" \
-  "its renderer at the blinking cursor at most twice the native window's load)"
+BENCH_PARTS="launch blink" BENCH_RUNS=$runs BENCH_IDLE_SECONDS=$idle_seconds \
+  sh "$root/bench/window_bench.sh" "$build" 2>/dev/null |
+  grep -e "launch to first picture" -e "cursor blinking" | sed 's/^/native window: /' | tee "$work/bench.native"
+# The page's figures over the window's.
+figure() { sed -n "s/.*$2 \([0-9.]*\) $3.*/\1/p" "$work/$1" | head -n 1; }
+ratio() {
+  if [ -n "$2" ] && [ -n "$3" ]; then
+    echo "page / native window, $1: $(awk "BEGIN { if ($3 > 0) printf \"%.2f\", $2 / $3; else print \"-\" }") (target: at most $4)"
+  fi
+}
+ratio "first picture" "$(figure bench.page "nothing cached (median of [0-9]*):" ms)" "$(figure bench.native velmor ms)" 1.5
+ratio "load with the cursor blinking" "$(figure bench.page "page: renderer" %)" \
+  "$(figure bench.native "(patient form):" %)" 2
