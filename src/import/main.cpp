@@ -43,7 +43,8 @@ line) with --rate.
 
   --signal NAME|N     the signal to import, by name or number from 1
                       (default: lead II, else MLII, else the first signal)
-  --list              list the record's signals and exit
+  --list              list the record's signals, then the patient fields it
+                      holds, and exit
   --start TIME        where the first strip begins: seconds, or hh:mm:ss
                       (default 0)
   --count N           how many consecutive strips (default 1)

@@ -307,8 +307,10 @@ TEST(ImportFormats, ScpEcgInEachCodingMatchesItsSourceAndSave2gdf) {
     int differences;
     const scp::Subtraction* subtraction;
   } cases[] = {
-      {"plain", false, 0, nullptr}, {"diff1", true, 1, nullptr},    {"diff2", true, 2, nullptr},
-      {"ref", true, 2, &sub},       {"refplain", false, 1, &sub},   {"reffine", true, 1, &fine},
+      // Huffman-coded values themselves reach the 8- and 16-bit escapes.
+      {"plain", false, 0, nullptr}, {"huffman", true, 0, nullptr}, {"diff1", true, 1, nullptr},
+      {"diff2", true, 2, nullptr},  {"ref", true, 2, &sub},        {"refplain", false, 1, &sub},
+      {"reffine", true, 1, &fine},
   };
   for (const Case& c : cases) {
     const auto path = s / (c.name + ".scp");
