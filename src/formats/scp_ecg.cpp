@@ -65,10 +65,14 @@ bool FindSections(Bytes record, Sections& sections, std::string& error) {
   return true;
 }
 
-// Section 1's tagged fields: tag, 16-bit length, value; tag 255 ends them.
+// Section 1's tagged fields: tag, 16-bit length, value; tag 255 ends them
+// (a zero byte after the last field is the padding to an even length).
 bool ReadTags(Bytes data, std::map<int, Bytes>& tags, std::string& error) {
   for (std::size_t at = 0; at < data.size();) {
-    if (data.size() - at < 3) return Fail(error, "section 1 ends within a field's tag");
+    if (data.size() - at < 3) {
+      if (std::all_of(data.begin() + static_cast<std::ptrdiff_t>(at), data.end(), [](std::uint8_t b) { return b == 0; })) break;
+      return Fail(error, "section 1 ends within a field's tag");
+    }
     const int tag = data[at];
     const std::size_t n = U16(&data[at + 1]);
     if (n > data.size() - at - 3) return Fail(error, "section 1's field " + std::to_string(tag) + " runs past the section's end");

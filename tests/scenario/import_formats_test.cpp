@@ -462,4 +462,12 @@ TEST(ImportFormats, ScpEcgPatientFieldsInTheirOtherForms) {
   ASSERT_EQ(r.exitCode, 0) << r.err;
   // An age in months is 0 years.
   EXPECT_NE(r.out.find("# name: Сидоров Пётр\n# age: 0\n"), std::string::npos) << r.out;
+
+  // Fields without the closing tag, padded with a zero to an even length.
+  scp::Record padded = scp::Make(leads, {5000, 2000, true, 2, nullptr}, "");
+  padded.sections[1] = scp::TextTag(0, "Abc");
+  s.Write("padded.scp", padded.Bytes());
+  r = RunImport(s, {(s / "padded.scp").string(), "--list"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("# name: Abc\n"), std::string::npos) << r.out;
 }
