@@ -65,7 +65,11 @@ bool CheckSum(const std::string& headerPath, const WfdbHeader& header, int signa
               std::string& error) {
   const WfdbSignalSpec& s = header.signals[static_cast<std::size_t>(signal)];
   if (!s.checksum) return true;
-  const WfdbLayout layout = LayoutOf(header, signal);
+  // The writer summed the samples as it wrote them: a skew, which shifts
+  // the signal against the others when read, is not part of the sum.
+  WfdbLayout layout = LayoutOf(header, signal);
+  length += static_cast<long long>(layout.skew) * layout.samplesPerFrame;
+  layout.skew = 0;
   const ByteSource source = FileBytes(fd);
   std::vector<int> adc;
   unsigned sum = 0;

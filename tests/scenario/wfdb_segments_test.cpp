@@ -183,6 +183,13 @@ TEST(WfdbSegments, ChecksumsAndBrokenSegmentsGiveOneLineExit2AndNoFile) {
     }
   }
   EXPECT_TRUE(m.s.Files("out").empty());
-  // The same record with the right samples imports.
+  // The same record with the right samples imports; so does a signal
+  // given a skew, whose checksum is still that of the file's samples.
   EXPECT_EQ(RunImport(m.s, {m.Path("fixed.hea"), "--out", (m.s / "out").string()}).exitCode, 0);
+  const std::vector<int> part = Slice(m.mlii, 0, 3600);
+  m.s.Write("skew.hea", "skew 1 360 3600\nskew.dat 16:20 200 16 1024 " + std::to_string(part[0]) + " " +
+                            std::to_string(Checksum(part)) + " 0 MLII\n");
+  m.s.Write("skew.dat", importing::Format16(part));
+  auto r = RunImport(m.s, {m.Path("skew.hea"), "--out", (m.s / "out").string()});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
 }
