@@ -108,6 +108,43 @@ async function cursorOverItsCell(page) {
   });
 }
 
+// velmor-headless's readout line after the keys.
+function headlessReadout(drive, keys) {
+  headlessPicture(drive, keys);
+  return JSON.parse(fs.readFileSync(path.join(work, "snaps", "expected.json"), "utf8")).readout.line;
+}
+
+// The texts in the accessibility tree under the node named `name`, as
+// Chromium gives them to a screen reader.
+async function accessibleTexts(page, name) {
+  const tree = await page.accessibility.snapshot({ interestingOnly: false });
+  const texts = [];
+  const collect = (node) => {
+    if (node.role === "StaticText" && node.name) texts.push(node.name);
+    for (const child of node.children || []) collect(child);
+  };
+  const find = (node) => {
+    if (node.name === name && node.role !== "StaticText") return node;
+    for (const child of node.children || []) {
+      const found = find(child);
+      if (found) return found;
+    }
+    return null;
+  };
+  const node = find(tree);
+  if (node) collect(node);
+  return { found: node !== null, role: node && node.role, texts };
+}
+
+// Waits up to 5 s for a text under the node named `name`.
+async function heard(page, name, text) {
+  for (let i = 0; i < 50; ++i) {
+    if ((await accessibleTexts(page, name)).texts.some((t) => t === text)) return true;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  return false;
+}
+
 async function expectPicture(page, drive, keys, what) {
   const differ = await canvasDiffers(page, headlessPicture(drive, keys));
   check(differ === 0, `${what} matches velmor-headless${differ === 0 ? "" : ` (${differ} pixels differ)`}`);
@@ -216,6 +253,33 @@ async function main() {
     ({ page, errors } = await openPage(browser, url, query));
     await typeKeys(page, toForm + typed);
     await expectPicture(page, drive, toForm + typed, "Cyrillic and editing keys in the patient form");
+    await page.close();
+
+    // The readout under the canvas says what velmor-headless's readout says;
+    // a screen reader hears the menu item under the bar, the chooser entry
+    // and the measuring cursor through the live region, and finds the text
+    // screen's rows.
+    ({ page, errors } = await openPage(browser, url, query));
+    const log = await accessibleTexts(page, "Readout");
+    check(log.found && log.role === "log", `the readout's live region is in the accessibility tree (${log.role})`);
+    check(await heard(page, "Readout", "Главное меню: Регистрация ЭКГ"), "the first menu item is said");
+    check(await heard(page, "Text screen", "Главное меню"), "the text screen's rows are there to read");
+    await typeKeys(page, "{Down}");
+    check(await heard(page, "Readout", "Главное меню: Анализ ранее снятой экг"), "the menu item under the bar is said");
+    await typeKeys(page, `{Enter}${"{Right}".repeat(7)}`);
+    check(await heard(page, "Readout", "NORM75.CAR"), "the chooser entry under the highlight is said");
+    const toCursor = `{Enter}${"{Enter}".repeat(8)}{Space}{Space}N{Space}`;
+    await typeKeys(page, toCursor);
+    const want = headlessReadout(drive, `{Down}{Enter}${"{Right}".repeat(7)}${toCursor}`);
+    check(/^Interval P-Q/.test(want), `velmor-headless's readout is on the interval cursor (${want})`);
+    let line = "";
+    for (let i = 0; i < 50 && line !== want; ++i) {
+      line = await page.$eval("#readout", (e) => e.textContent);
+      if (line !== want) await new Promise((r) => setTimeout(r, 100));
+    }
+    check(line === want, `the line under the canvas is velmor-headless's readout (${line})`);
+    check(await heard(page, "Readout", want.replaceAll(" · ", ", ")), "the cursor's readout is said");
+    check(errors.length === 0, `no errors on the page ${errors.join("; ")}`);
     await page.close();
 
     // Cardiograms from the user's computer: one by the file button, one

@@ -74,6 +74,14 @@ EM_JS(void, BrowserClockParameter, (char* out, int size), {
 
 EM_JS(void, BrowserConsoleLine, (const char* utf8), { Module.velmor.consoleLine(UTF8ToString(utf8)); });
 
+EM_JS(void, BrowserReadout, (const char* utf8), { Module.velmor.readout(UTF8ToString(utf8)); });
+
+EM_JS(void, BrowserSay, (const char* utf8, const char* language), {
+  Module.velmor.say(UTF8ToString(utf8), UTF8ToString(language));
+});
+
+EM_JS(void, BrowserScreenRows, (const char* utf8), { Module.velmor.screenRows(UTF8ToString(utf8)); });
+
 EM_JS(void, BrowserProgramEnded, (int code), { Module.velmor.programEnded(code); });
 
 }  // extern "C"

@@ -33,5 +33,11 @@ void BrowserLocalTime(int* fields);
 // The page address's clock=... value, "" when it has none.
 void BrowserClockParameter(char* out, int size);
 void BrowserConsoleLine(const char* utf8);
+// The readout's line, shown under the canvas.
+void BrowserReadout(const char* utf8);
+// A sentence for the screen reader's live region, in language "ru" or "en".
+void BrowserSay(const char* utf8, const char* language);
+// The text screen's rows, one a line, for the screen reader.
+void BrowserScreenRows(const char* utf8);
 void BrowserProgramEnded(int code);
 }

@@ -7,11 +7,15 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/common/civil_time.h"
+#include "host/common/analysis_fanout.h"
 #include "host/common/file_printer.h"
 #include "host/common/host_options.h"
 #include "host/common/posix_files.h"
+#include "host/common/print_watch.h"
+#include "host/common/readout.h"
 #include "host/common/report_notice.h"
 #include "host/web/browser_calls.h"
 #include "host/web/web_host.h"
@@ -33,9 +37,24 @@ int Run(std::optional<std::time_t> clockStart) {
   PosixFiles files;
   // The printer's spool file and the pictures of its printouts land in the
   // program's own directory, where the page offers them.
-  std::unique_ptr<FilePrinter> printer = MakeHostPrinter(options);
+  std::unique_ptr<FilePrinter> sink = MakeHostPrinter(options);
+  // The readout under the canvas, and for screen readers its sentences and
+  // the text screen's rows.
+  ReadoutKeeper readout;
+  readout.onChange = [](const Readout& now) { BrowserReadout(now.line.c_str()); };
+  readout.onSay = [](const Utterance& u) { BrowserSay(u.text.c_str(), u.language.c_str()); };
+  readout.onRows = [](const std::vector<std::string>& rows) {
+    std::string all;
+    for (const std::string& row : rows) all += row + "\n";
+    BrowserScreenRows(all.c_str());
+  };
+  host.onNewPicture = [&readout](const Display& d) { readout.NoteDisplay(d); };
+  PrintWatch printer(*sink, [&] { readout.NoteMessage("printout: " + PrintoutPlace(*sink, options.printer)); });
   ReportNotice notice("velmor");
-  Pc pc({host, &files, printer.get(), &notice});
+  AnalysisFanout analyses;
+  analyses.Add(notice);
+  analyses.Add(readout);
+  Pc pc({host, &files, &printer, &analyses});
   if (std::string fault = MountHostDrives(pc, options); !fault.empty()) {
     BrowserConsoleLine(("velmor: " + fault).c_str());
     return 1;

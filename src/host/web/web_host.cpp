@@ -136,6 +136,7 @@ std::optional<double> WebHost::PresentIfDue(bool now) {
   if (!phases) return std::nullopt;
   const double at = BrowserNowMs();
   if (!now && shown_.any && at < lastPresentMs_ + kRefreshMs) return lastPresentMs_ + kRefreshMs;
+  if (onNewPicture && (!shown_.any || shown_.version != display_->version)) onNewPicture(*display_);
   Draw(*phases);
   ShowCursor();
   NoteShown(shown_, *display_, *phases);

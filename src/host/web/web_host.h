@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <ctime>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -28,6 +29,8 @@ class WebHost : public HostPort {
 
   // Shows the last picture now, whatever the refresh.
   void Flush();
+  // Told of every new picture before it is shown, at most once a refresh.
+  std::function<void(const Display&)> onNewPicture;
 
  private:
   void TakeBrowserKeys();

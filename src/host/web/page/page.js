@@ -78,6 +78,27 @@
     programWaits() {
       listDownloads();
     },
+    // The readout under the canvas; its sentences, newest last, and the text
+    // screen's rows for screen readers.
+    readout(line) {
+      document.getElementById("readout").textContent = line;
+    },
+    say(text, language) {
+      const spoken = document.getElementById("spoken");
+      const p = document.createElement("p");
+      p.lang = language;
+      p.textContent = text;
+      spoken.append(p);
+      while (spoken.childElementCount > 20) spoken.firstElementChild.remove();
+    },
+    screenRows(text) {
+      const list = document.getElementById("screen-rows");
+      list.replaceChildren(...text.split("\n").filter((row) => row).map((row) => {
+        const item = document.createElement("li");
+        item.textContent = row;
+        return item;
+      }));
+    },
     programEnded(code) {
       this.ended = code;
       listDownloads();
