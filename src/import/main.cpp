@@ -359,17 +359,16 @@ int main(int argc, char** argv) {
   }
 
   // Without --scale the record chooses its own; said once the strips stand.
-  int scale = static_cast<int>(o.scale);
-  std::string scaleNote;
-  if (!o.haveScale) {
-    ScaleChoice choice;
+  // A run of every strip from the record's start makes the very strips the
+  // choice weighs: they are weighed as they are written at the ladder's top,
+  // and made again only where the record chooses a smaller step.
+  const bool weighWhileWriting = !o.haveScale && first == 0 && step == kStripSamples && count == StripsFrom(sig, 0);
+  int scale = o.haveScale ? static_cast<int>(o.scale) : kScaleLadder.front();
+  ScaleChoice choice;
+  if (!o.haveScale && !weighWhileWriting) {
     std::string error;
     if (!ChooseScale(record, signal, choice, error)) return Fail(o.input + ": " + error);
     scale = choice.scale;
-    scaleNote = "velmor-import: scale " + std::to_string(scale) + " px/mV chosen for signal " +
-                std::to_string(signal + 1) + " (" + sig.label + "): " +
-                (choice.fitShare >= kScaleFitShare ? "" : "the smallest step, and only ") +
-                SharePercent(choice.fitShare) + " of its samples stay within the trace panel";
   }
 
   // Names are found, and the ones to replace checked, before anything is
@@ -388,32 +387,44 @@ int main(int argc, char** argv) {
   Progress progress;
   const bool showProgress = isatty(STDERR_FILENO) && count > 20;
   long long clippedSamples = 0, clippedStrips = 0;
-  names.Restart();
+  ScaleTally tally;
   // Strip k, made: its header, its trace, and its file in the run's batch.
   auto add = [&](long long k, std::span<const double> millivolts, double baseline, std::string& err) {
     PatientHeader header;
     if (!StripHeader(record.facts, o.header, static_cast<double>(first + k * step) / kStripRate, header, err))
       return false;
+    if (weighWhileWriting) TallyStrip(tally, millivolts, baseline);
     SampleTrace trace;
     const long long clipped = StripTrace(millivolts, baseline, scale, trace);
     clippedSamples += clipped;
     clippedStrips += clipped > 0;
     return batch.Add(names.Next(), CardiogramBytes(header, trace), err);
   };
-  bool made;
-  if (step == kStripSamples) {
-    made = ResampleStrips(record, signal, first, count,
-                          showProgress ? std::function<void(double)>(std::ref(progress)) : nullptr, add, error);
-  } else {
+  auto makeAll = [&] {
+    names.Restart();
+    clippedSamples = clippedStrips = 0;
+    if (step == kStripSamples)
+      return ResampleStrips(record, signal, first, count,
+                            showProgress ? std::function<void(double)>(std::ref(progress)) : nullptr, add, error);
     // Strips that overlap are made one by one, each from its own start, as
     // the workstation's record folders make them.
-    made = true;
-    for (long long k = 0; k < count && made; ++k) {
-      made = ResampleStrips(
-          record, signal, first + k * step, 1, nullptr,
-          [&](long long, std::span<const double> mv, double baseline, std::string& err) { return add(k, mv, baseline, err); },
-          error);
+    for (long long k = 0; k < count; ++k) {
+      if (!ResampleStrips(
+              record, signal, first + k * step, 1, nullptr,
+              [&](long long, std::span<const double> mv, double baseline, std::string& err) { return add(k, mv, baseline, err); },
+              error))
+        return false;
       if (showProgress) progress(static_cast<double>(k + 1) / static_cast<double>(count));
+    }
+    return true;
+  };
+  bool made = makeAll();
+  if (made && weighWhileWriting) {
+    choice = ChooseFromTally(tally);
+    if (choice.scale != scale) {
+      scale = choice.scale;
+      batch.Abandon();
+      made = batch.Begin(error) && makeAll();
     }
   }
   progress.Clear();
@@ -433,7 +444,12 @@ int main(int argc, char** argv) {
   }
   names.Restart();
   for (long long k = 0; k < count; ++k) std::cout << names.Next() << "\n";
-  std::cerr << Escaped(scaleNote) << (scaleNote.empty() ? "" : "\n");
+  if (!o.haveScale)
+    std::cerr << "velmor-import: "
+              << Escaped("scale " + std::to_string(scale) + " px/mV chosen for signal " + std::to_string(signal + 1) +
+                         " (" + sig.label + "): " + (choice.fitShare >= kScaleFitShare ? "" : "the smallest step, and only ") +
+                         SharePercent(choice.fitShare) + " of its samples stay within the trace panel")
+              << "\n";
   if (clippedSamples > 0)
     std::cerr << "velmor-import: " << clippedSamples << " sample" << (clippedSamples == 1 ? "" : "s") << " in "
               << clippedStrips << " strip" << (clippedStrips == 1 ? "" : "s")
