@@ -29,6 +29,9 @@ test_packages+=(dcmtk)
 # --speak: speech through speech-dispatcher's client library (the server
 # itself is the user's; the tests bring a stand-in).
 run_packages+=(libspeechd-dev)
+# The import bench's reference in Python: numpy and scipy (CI runs every
+# bench once), and hyperfine to time the benches.
+test_packages+=(python3-numpy python3-scipy hyperfine)
 packages=("${run_packages[@]}")
 [ "${1:-test}" = run ] || packages+=("${test_packages[@]}")
 [ "${1:-test}" = web ] && packages=("${run_packages[@]}" emscripten)

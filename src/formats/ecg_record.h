@@ -42,6 +42,9 @@ struct EcgRecord {
   // checksums); false with one line naming the file and the signal. Empty
   // where the format gives nothing to check.
   std::function<bool(std::string& error)> verify;
+  // How the file was read where that is not as it says of itself (an EDF+
+  // file read as plain EDF), for one line of warning; empty as a rule.
+  std::string warning;
 };
 
 // Whole years from a birth date to a day; empty when that is no age.

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 
+#include "formats/edf_header.h"
 #include "formats/fail.h"
 #include "formats/record_files.h"
 
@@ -50,11 +51,6 @@ std::string PhysicalRange(const edf_param_struct& p) {
   return buf;
 }
 
-std::string FileStem(const std::string& path) {
-  std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
-  auto dot = name.rfind('.');
-  return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
-}
 }  // namespace
 
 bool LooksLikeEdf(const std::string& path) {
@@ -67,6 +63,22 @@ bool LooksLikeEdf(const std::string& path) {
 }
 
 bool OpenEdfRecord(const std::string& path, EcgRecord& record, std::string& error) {
+  // The fixed header is read here first: a file tagged EDF+ that holds no
+  // annotation signal (which EDFlib refuses) is plain EDF, and the data
+  // record's duration is taken at its field's full precision. A header this
+  // reading refuses is left to EDFlib to judge and name.
+  EdfHeader fixed;
+  std::string ignored;
+  auto file = OpenForReading(path, ignored);
+  const bool haveFixed = file && ReadEdfHeader(*file, fixed, ignored);
+  if (haveFixed && PlusWithoutAnnotations(fixed)) {
+    OpenPlainEdf(path, fixed, file, record);
+    record.warning = path + ": tagged " + fixed.reserved.substr(0, 5) + " but holds no annotation signal; read as plain " +
+                     (fixed.sampleBytes == 3 ? "BDF" : "EDF");
+    return true;
+  }
+  file.reset();
+
   // The header record is large (a slot for every possible signal); it lives
   // only while the file is opened.
   auto h = std::make_unique<edf_hdr_struct>();
@@ -81,7 +93,8 @@ bool OpenEdfRecord(const std::string& path, EcgRecord& record, std::string& erro
 
   record = EcgRecord{};
   record.name = FileStem(path);
-  const double recordSeconds = static_cast<double>(h->datarecord_duration) / EDFLIB_TIME_DIMENSION;
+  const double recordSeconds =
+      haveFixed ? fixed.duration : static_cast<double>(h->datarecord_duration) / EDFLIB_TIME_DIMENSION;
   for (int i = 0; i < h->edfsignals; ++i) {
     const edf_param_struct& p = h->signalparam[i];
     EcgSignal s;

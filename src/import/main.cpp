@@ -282,6 +282,7 @@ int OpenInput(const Options& o, EcgRecord& record) {
   }
   // A record whose header says its files are damaged is refused whole.
   if (ok && record.verify) ok = record.verify(error);
+  if (ok && !record.warning.empty()) std::cerr << "velmor-import: warning: " << Escaped(record.warning) << "\n";
   return ok ? -1 : Fail(error);
 }
 

@@ -97,11 +97,12 @@ inline Car ReadCar(const std::filesystem::path& p) {
 
 // A one-signal EDF+ file written by EDFlib: `seconds` data records of one
 // second at `rate`, the value at time t being level(t) in `unit`, within
-// +-range. `more` may set header fields and write annotations.
+// +-range. `more` may set header fields and write annotations; filetype
+// may ask for plain EDF instead.
 inline bool WriteEdf(const std::filesystem::path& path, int rate, int seconds, const char* label, const char* unit,
                      double range, const std::function<double(double)>& level,
-                     const std::function<void(int handle)>& more = nullptr) {
-  int h = edfopen_file_writeonly(path.c_str(), EDFLIB_FILETYPE_EDFPLUS, 1);
+                     const std::function<void(int handle)>& more = nullptr, int filetype = EDFLIB_FILETYPE_EDFPLUS) {
+  int h = edfopen_file_writeonly(path.c_str(), filetype, 1);
   if (h < 0) return false;
   edf_set_samplefrequency(h, 0, rate);
   edf_set_physical_maximum(h, 0, range);
