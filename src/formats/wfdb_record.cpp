@@ -59,33 +59,36 @@ ByteSource FileBytes(int fd) {
   };
 }
 
-// Sums every sample of a signal as WFDB does, in 16 bits, a stretch at a
-// time, and holds the sum to the header's checksum.
-bool CheckSum(const std::string& headerPath, const WfdbHeader& header, int signal, long long length, int fd,
-              std::string& error) {
-  const WfdbSignalSpec& s = header.signals[static_cast<std::size_t>(signal)];
-  if (!s.checksum) return true;
-  // The writer summed the samples as it wrote them: a skew, which shifts
-  // the signal against the others when read, is not part of the sum.
-  WfdbLayout layout = LayoutOf(header, signal);
-  length += static_cast<long long>(layout.skew) * layout.samplesPerFrame;
-  layout.skew = 0;
-  const ByteSource source = FileBytes(fd);
-  std::vector<int> adc;
-  unsigned sum = 0;
-  for (long long first = 0; first < length;) {
-    adc.resize(static_cast<std::size_t>(std::min(length - first, 1LL << 16)));
-    if (!ReadWfdbSamples(layout, source, first, adc, error))
-      return Fail(error, headerPath + ": signal " + std::to_string(signal + 1) + ": " + error);
-    for (int v : adc) sum += static_cast<unsigned>(v);
-    first += static_cast<long long>(adc.size());
+// Holds the samples of every signal of one file, summed as WFDB does in 16
+// bits, to the checksums the header gives. The writer summed the samples as
+// it wrote them: a skew, which shifts a signal against the others when
+// read, is not part of the sum. One pass over the file serves all its
+// signals.
+bool CheckSums(const std::string& headerPath, const WfdbHeader& header, std::size_t firstSignal, long long frames,
+               int fd, std::string& error) {
+  const WfdbLayout layout = LayoutOf(header, static_cast<int>(firstSignal));
+  std::size_t end = firstSignal;
+  bool any = false;
+  while (end < header.signals.size() && header.signals[end].file == header.signals[firstSignal].file)
+    any = header.signals[end++].checksum || any;
+  if (!any) return true;
+  std::vector<unsigned> sums(static_cast<std::size_t>(layout.frameSamples));
+  if (!SumWfdbFrames(layout, FileBytes(fd), frames, sums, error))
+    return Fail(error, headerPath + ": " + header.signals[firstSignal].file + ": " + error);
+  std::size_t place = 0;
+  for (std::size_t i = firstSignal; i < end; ++i) {
+    const WfdbSignalSpec& s = header.signals[i];
+    unsigned sum = 0;
+    for (int k = 0; k < s.samplesPerFrame; ++k) sum += sums[place++];
+    const auto held = static_cast<std::int16_t>(sum & 0xFFFF);
+    if (!s.checksum || held == static_cast<std::int16_t>(*s.checksum & 0xFFFF)) continue;
+    const std::string label = s.description.empty() ? s.file : s.description;
+    return Fail(error, headerPath + ": signal " + std::to_string(i + 1) + " (" + label + "): checksum " +
+                           std::to_string(static_cast<std::int16_t>(*s.checksum & 0xFFFF)) +
+                           " in the header, but its samples sum to " + std::to_string(held) +
+                           ": the signal file is damaged or not this record's");
   }
-  const auto held = static_cast<std::int16_t>(sum & 0xFFFF), said = static_cast<std::int16_t>(*s.checksum & 0xFFFF);
-  if (held == said) return true;
-  const std::string label = s.description.empty() ? s.file : s.description;
-  return Fail(error, headerPath + ": signal " + std::to_string(signal + 1) + " (" + label + "): checksum " +
-                         std::to_string(said) + " in the header, but its samples sum to " + std::to_string(held) +
-                         ": the signal file is damaged or not this record's");
+  return true;
 }
 
 bool ReadSmallFile(const std::string& path, std::string& out, std::string& error) {
@@ -195,9 +198,11 @@ bool OpenWfdbSingle(const std::string& headerPath, const WfdbHeader& parsed, Ecg
     }
     return true;
   };
-  record.verify = [header, fdOf, headerPath, lengths = record.signals](std::string& err) {
-    for (std::size_t i = 0; i < lengths.size(); ++i)
-      if (!CheckSum(headerPath, *header, static_cast<int>(i), lengths[i].length, fdOf[i]->fd, err)) return false;
+  record.verify = [header, fdOf, headerPath, frames](std::string& err) {
+    for (std::size_t i = 0; i < header->signals.size(); ++i)
+      if ((i == 0 || header->signals[i].file != header->signals[i - 1].file) &&
+          !CheckSums(headerPath, *header, i, frames, fdOf[i]->fd, err))
+        return false;
     return true;
   };
   return true;

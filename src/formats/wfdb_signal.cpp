@@ -1,5 +1,6 @@
 #include "formats/wfdb_signal.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "formats/fail.h"
@@ -137,6 +138,38 @@ bool ReadWfdbSamples(const WfdbLayout& l, const ByteSource& source, long long fi
     long long sample = first + static_cast<long long>(i);
     long long frame = sample / spf + l.skew - firstFrame;
     out[i] = stream[static_cast<std::size_t>(frame * l.frameSamples + l.firstInFrame + sample % spf)];
+  }
+  return true;
+}
+
+bool SumWfdbFrames(const WfdbLayout& l, const ByteSource& source, long long frames, std::span<unsigned> sums,
+                   std::string& error) {
+  const long long width = l.frameSamples;
+  // About a megabyte of samples a stretch, whole frames, and an even number
+  // of samples so that format 212's pairs are never split.
+  long long chunkFrames = std::max(1LL, (1LL << 18) / width);
+  if (chunkFrames % 2) ++chunkFrames;
+  const long long chunk = chunkFrames * width;
+  std::vector<std::uint8_t> bytes;
+  std::vector<int> stream;
+  for (long long first = 0; first < frames * width;) {
+    const long long count = std::min(chunk, frames * width - first);
+    long long unitFirst = 0;
+    const long long from = UnitStart(l.format, first, unitFirst);
+    bytes.resize(static_cast<std::size_t>(SpanBytes(l.format, first - unitFirst + count)));
+    const long long got = source(l.byteOffset + from, bytes);
+    if (got < 0) return Fail(error, "cannot read the signal file");
+    stream.resize(static_cast<std::size_t>(count));
+    if (DecodeStream(l.format, std::span<const std::uint8_t>(bytes.data(), static_cast<std::size_t>(got)),
+                     first - unitFirst, stream) < count)
+      return Fail(error, "the signal file ends before frame " + std::to_string(frames));
+    // Each stretch begins on a frame.
+    std::size_t k = 0;
+    for (int v : stream) {
+      sums[k] += static_cast<unsigned>(v);
+      if (++k == sums.size()) k = 0;
+    }
+    first += count;
   }
   return true;
 }

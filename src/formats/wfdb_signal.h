@@ -34,6 +34,13 @@ int InvalidSample(int format);
 // end first.
 long long DecodeStream(int format, std::span<const std::uint8_t> bytes, long long first, std::span<int> out);
 
+// Adds up the samples of a file's first `frames` frames by their place in
+// the frame: sums[k] (of layout.frameSamples) gains every frame's sample k,
+// in unsigned arithmetic, as WFDB's checksums are made. False with a reason
+// when the file ends first or cannot be read.
+bool SumWfdbFrames(const WfdbLayout& layout, const ByteSource& source, long long frames, std::span<unsigned> sums,
+                   std::string& error);
+
 // Reads signal samples [first, first + out.size()) (each a sample of the
 // signal, so frames times samples per frame) in ADC units. False with a
 // reason when the file ends first or cannot be read.
