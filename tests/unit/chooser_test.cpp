@@ -84,6 +84,20 @@ TEST(DriveList, DrivesThenDirectoriesThenFiles) {
   EXPECT_EQ(Entries(list).back(), "RO.CAR");
 }
 
+TEST(DriveList, WhatKilledRunsLeaveIsNeverListed) {
+  // An importer's hidden directory with a whole strip in it, a cardiogram
+  // writer's temporary file and a report's: none is a record to choose.
+  FixtureDir f;
+  f.File("out/REC_001.CAR");
+  f.File("out/.velmor-import-Ab12Cd/REC_002.CAR");
+  f.File("out/.velmor-car-Xy34Zw");
+  f.File("out/VELMR000.TMP");
+  Station s(f, "", "out");
+  EntryList list;
+  ScanEntries(s.pc(), list, "*.car", 0x37);
+  EXPECT_EQ(Entries(list), (std::vector<std::string>{"[C:..]", "<..>", "REC_001.CAR"}));
+}
+
 TEST(DriveList, RootPassesOverItsFirstMatch) {
   FixtureDir f;
   f.Dir("alpha");

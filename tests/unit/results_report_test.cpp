@@ -187,6 +187,16 @@ TEST(Report, AFailedRewriteLeavesThePreviousReportWhole) {
   }
 }
 
+TEST(Report, ATemporaryFileAKilledRunLeftIsPassedOver) {
+  // A run killed while writing its report leaves its temporary file; the
+  // next report takes another name for its own and leaves that one be.
+  ReportPc t;
+  t.files.AddFile("/home/VELMR000.TMP", "half a rep");
+  ASSERT_EQ(t.Write(Header(), Values()), 0);
+  EXPECT_EQ(*t.files.Bytes("/home/123.inf"), Expected("123", Values()));
+  EXPECT_EQ(t.files.Names("/home"), (std::vector<std::string>{"123.inf", "VELMR000.TMP"}));
+}
+
 struct ResultsFixture : ReportPc {
   Measurement m;
   ResultsFixture() {
