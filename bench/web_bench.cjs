@@ -70,6 +70,8 @@ async function replayPace(browser, url) {
 
 // Processor seconds each kind of the browser's processes has had, read from
 // the kernel's count in nanoseconds (Chromium's own is in ticks of 10 ms).
+// The renderers of Chromium's own hidden interface (--top-chrome-webui)
+// are counted apart: they are the browser's, not the page's.
 async function processorTimes(browser) {
   const cdp = await browser.target().createCDPSession();
   const { processInfo } = await cdp.send("SystemInfo.getProcessInfo");
@@ -77,10 +79,13 @@ async function processorTimes(browser) {
   const byType = {};
   for (const p of processInfo) {
     let seconds = p.cpuTime;
+    let type = p.type;
     try {
       seconds = Number(fs.readFileSync(`/proc/${p.id}/schedstat`, "utf8").split(" ")[0]) / 1e9;
+      if (fs.readFileSync(`/proc/${p.id}/cmdline`, "utf8").split("\0").includes("--top-chrome-webui"))
+        type = "browser interface renderer";
     } catch {}
-    byType[p.type] = (byType[p.type] || 0) + seconds;
+    byType[type] = (byType[type] || 0) + seconds;
   }
   return byType;
 }
