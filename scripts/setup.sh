@@ -10,9 +10,9 @@ test_packages=(libgtest-dev xvfb xdotool x11-apps imagemagick clang-16 libclang-
 test_packages+=(netpbm)
 # emscripten: the web page's build; chromium: its browser test.
 test_packages+=(emscripten chromium)
-# velmor-import: EDF through EDFlib, resampling through libsamplerate; the
+# velmor-import: EDF through EDFlib, resampling through libsoxr; the
 # results file tests read JSON with nlohmann-json.
-run_packages+=(libedf-dev libsamplerate0-dev)
+run_packages+=(libedf-dev libsoxr-dev)
 # HL7 aECG through libxml2; biosig-tools' save2gdf writes the GDF and aECG
 # files the import tests read.
 run_packages+=(libxml2-dev)

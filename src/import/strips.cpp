@@ -1,11 +1,12 @@
 #include "import/strips.h"
 
-#include <samplerate.h>
+#include <soxr.h>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numeric>
+#include <type_traits>
 
 #include "formats/fail.h"
 #include "import/scale_choice.h"
@@ -28,8 +29,8 @@ long long PhaseCycle(double rate) {
 
 long long FloorDiv(long long a, long long b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
 
-struct SrcDeleter {
-  void operator()(SRC_STATE* s) const { src_delete(s); }
+struct SoxrDeleter {
+  void operator()(soxr_t s) const { soxr_delete(s); }
 };
 }  // namespace
 
@@ -47,15 +48,17 @@ bool ResampleStrips(const EcgRecord& record, int signal, long long first, long l
                     const std::function<void(double)>& progress, const StripSink& sink, std::string& error) {
   const EcgSignal& sig = record.signals[static_cast<std::size_t>(signal)];
   const double ratio = kStripRate / sig.rate;
-  constexpr double kMaxRatio = 256;  // the most libsamplerate changes a rate by
+  constexpr double kMaxRatio = 256;  // beyond any rate of an ECG record
   if (ratio < 1.0 / kMaxRatio || ratio > kMaxRatio)
     return Fail(error, "a sampling rate of " + std::to_string(sig.rate) + " per second cannot be resampled");
-  int fault = 0;
-  // The medium sinc filter keeps 90% of the band and some 97 dB of signal to
-  // noise: far finer than a pixel, and under half the time of the best one
-  // (which changes no sample by more than one pixel on record 100).
-  std::unique_ptr<SRC_STATE, SrcDeleter> src(src_new(SRC_SINC_MEDIUM_QUALITY, 1, &fault));
-  if (!src) return Fail(error, std::string("resampler: ") + src_strerror(fault));
+  // SoX's resampler at its high quality (linear phase, 20 bits: far finer
+  // than a pixel), its latency taken off, so output k lies at input time
+  // k / ratio.
+  soxr_error_t fault = nullptr;
+  const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+  std::unique_ptr<std::remove_pointer_t<soxr_t>, SoxrDeleter> src(
+      soxr_create(sig.rate, kStripRate, 1, &fault, nullptr, &quality, nullptr));
+  if (!src) return Fail(error, std::string("resampler: ") + soxr_strerror(fault));
 
   // Output sample k of the resampler lies at input time anchor + k / ratio.
   // The anchor is a whole input sample on the output grid a little before the
@@ -101,26 +104,21 @@ bool ResampleStrips(const EcgRecord& record, int signal, long long first, long l
       return false;
     for (long long i = 0; i < kBlock; ++i)
       inF[i] = static_cast<float>(pos + i < 0 ? firstValue : pos + i >= sig.length ? lastValue : in[i]);
-    SRC_DATA d{};
-    d.data_in = inF.data();
-    d.input_frames = kBlock;
-    d.src_ratio = ratio;
     long long fed = 0;
-    while (fed < kBlock) {
-      d.data_in = inF.data() + fed;
-      d.input_frames = kBlock - fed;
-      d.data_out = outF.data();
-      d.output_frames = static_cast<long>(outF.size());
-      if (int e = src_process(src.get(), &d)) return Fail(error, std::string("resampler: ") + src_strerror(e));
-      for (long k = 0; k < d.output_frames_gen; ++k) {
-        long long j = anchorOut + produced + k - first;
+    for (;;) {
+      std::size_t used = 0, made = 0;
+      if (soxr_error_t e = soxr_process(src.get(), inF.data() + fed, static_cast<std::size_t>(kBlock - fed), &used,
+                                        outF.data(), outF.size(), &made))
+        return Fail(error, std::string("resampler: ") + e);
+      for (std::size_t k = 0; k < made; ++k) {
+        long long j = anchorOut + produced + static_cast<long long>(k) - first;
         if (j < 0 || j >= wanted) continue;
-        strip[static_cast<std::size_t>(j % kStripSamples)] = outF[static_cast<std::size_t>(k)];
+        strip[static_cast<std::size_t>(j % kStripSamples)] = outF[k];
         if (j % kStripSamples == kStripSamples - 1 && !finish(j / kStripSamples)) return false;
       }
-      produced += d.output_frames_gen;
-      fed += d.input_frames_used;
-      if (d.input_frames_used == 0 && d.output_frames_gen == 0) break;
+      produced += static_cast<long long>(made);
+      fed += static_cast<long long>(used);
+      if (fed >= kBlock || (used == 0 && made == 0)) break;
     }
     pos += kBlock;
     if (progress && inputEnd > anchor)
