@@ -157,6 +157,14 @@ TEST(PdfReport, AnA4PageWithTheReportsValuesAsSelectableText) {
   EXPECT_FALSE(fs::exists(a.Pdf()));
   EXPECT_TRUE(fs::exists(a.dir / "1234_98.inf"));
   EXPECT_FALSE(a.Results()["analyses"][0].contains("pdf"));
+
+  // Printing reports wants a CUPS printer and the PDF: refused at start.
+  for (const auto& more : std::vector<std::vector<std::string>>{
+           {"--print-reports"}, {"--print-reports", "--no-pdf", "--printer", "cups:office"}}) {
+    const auto refused = a.Run(more);
+    EXPECT_EQ(refused.exitCode, 2) << more.size();
+    EXPECT_NE(refused.err.find("--print-reports"), std::string::npos) << refused.err;
+  }
 }
 
 TEST(PdfReport, TheGridIsMillimetresAndThePulseOneMillivoltAt254Dpi) {

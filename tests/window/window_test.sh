@@ -59,7 +59,7 @@ close_window() {
   wait "$app"
   code=$?
   app=
-  [ "$code" = 255 ] || fail "closing the window $1 gave exit code $code, not 255"
+  [ "$code" = 255 ] || fail "closing the window $1 gave exit code $code, not 255; its standard error: $(cat "$work/velmor.err" 2>/dev/null)"
 }
 
 # Runs velmor-headless with a key script (host options first) and keeps the

@@ -82,5 +82,6 @@ void AddHostOptions(std::vector<CommandOption>& table, HostOptions& options) {
 std::string HostOptionsFault(const HostOptions& options) {
   if (options.printReports && !options.printer.starts_with("cups:"))
     return "--print-reports needs a CUPS printer (--printer cups:QUEUE, or cups: for the default queue)";
+  if (options.printReports && !options.pdf) return "--print-reports prints the PDF reports, which --no-pdf turns off";
   return {};
 }

@@ -26,5 +26,5 @@ struct HostOptions {
 // which must outlive the reading of the command line.
 void AddHostOptions(std::vector<CommandOption>& table, HostOptions& options);
 // What is wrong with the options taken together (--print-reports without a
-// CUPS printer), or the empty text.
+// CUPS printer, or with --no-pdf), or the empty text.
 std::string HostOptionsFault(const HostOptions& options);
