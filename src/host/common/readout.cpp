@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "host/common/corrected_qt.h"
 #include "host/common/json_text.h"
 #include "host/common/screen_meaning.h"
 #include "measure/number_text.h"
@@ -235,6 +236,11 @@ void ReadoutKeeper::ResultsShown(const Measurement& m, const ConfirmedHeader& he
   for (int i = 0; i < kDurations; ++i) line += ValueSummary(m, MeasuringScreen::Intervals, i) + ", ";
   line += "pulse " + cp866::ToUtf8(v.PulseText);
   for (int i = 0; i < kAmplitudes; ++i) line += ", " + ValueSummary(m, MeasuringScreen::Amplitudes, i);
+  // The two QTc figures can lie either side of a threshold; the reader
+  // is told which is which, and that the PDF report gives both.
+  if (const QtcFigures qtc = CorrectQtOf(m); qtc.exact && qtc.fromTexts)
+    line += kSep + "QTc (Bazett) " + Fixed(qtc.fromTexts->bazett, 0) + " ms from Q-T and R-R as shown, " +
+            Fixed(qtc.exact->bazett, 0) + " ms exact; the PDF report gives both";
   line += kSep + std::string("Enter writes the report, F10 prints, Esc leaves");
   r.warning = Joined(resultWarnings_);
   if (r.warning) line += kSep + std::string("WARNING: ") + *r.warning;
