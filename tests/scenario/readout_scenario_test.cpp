@@ -128,6 +128,20 @@ TEST(Readout, AReadoutFileThatCannotBeMadeIsBadInputAndNothingRuns) {
   EXPECT_FALSE(run.Has("final"));
 }
 
+// A readout file that stops taking lines (a full disk) is said once and the
+// run goes on to its normal end.
+TEST(Readout, AReadoutFileThatFillsUpIsSaidOnceAndTheRunGoesOn) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  Folder f;
+  auto args = f.Args("{Down}{Up}{Down}{Esc}");
+  args.insert(args.end(), {"--readout", "/dev/full"});
+  auto run = scenario::RunHeadless(args, "readout-full");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  EXPECT_NE(run.err.find("the readout is no longer written"), std::string::npos) << run.err;
+  EXPECT_NE(run.out.find("Нормальное завершение"), std::string::npos);
+}
+
 // What --speak says: the menu item under the bar and the chooser entry in
 // Russian, the readout in English, the results rows one after another.
 TEST(Readout, SpeakSaysTheScreensMeaningAndTheReadoutToTheSpeechServer) {
