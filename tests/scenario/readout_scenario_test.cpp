@@ -117,6 +117,29 @@ TEST(Readout, TheFirstHourTrapsAreWarnedOfAndTheCursorIsGivenInMsAndMv) {
   EXPECT_NE(warnings[1].get<std::string>().find("P: the isoline is at column 0"), std::string::npos);
 }
 
+// The text screens' meaning: the menu item under the bar, the chooser entry
+// under the highlight, the form field with what is typed in it.
+TEST(Readout, TheTextScreensMeaningFollowsTheKeys) {
+  Folder f;
+  auto args = f.Args("{Down}{Enter}{Right}{Enter}12:3{snap form}{Esc}{Esc}{Esc}");
+  args.insert(args.end(), {"--readout", (f.Dir() / "readout.jsonl").string()});
+  auto run = scenario::RunHeadless(args, "readout-text");
+  std::vector<std::pair<std::string, std::string>> seen;
+  for (const json& r : Lines(f.Dir() / "readout.jsonl")) seen.emplace_back(r["screen"], r["line"]);
+  const std::vector<std::pair<std::string, std::string>> wanted = {
+      {"menu", "Главное меню: Регистрация ЭКГ"},
+      {"menu", "Главное меню: Анализ ранее снятой экг"},
+      {"chooser", "NORM75.CAR"},
+      {"form", "Введите текущее время: 12:3. Установленно: (09:58)"},
+  };
+  for (const auto& w : wanted)
+    EXPECT_NE(std::find(seen.begin(), seen.end(), w), seen.end()) << w.first << ": " << w.second;
+  const json snap = json::parse(run.Json("form"))["readout"];
+  EXPECT_EQ(snap["screen"], "form");
+  EXPECT_TRUE(snap["cursor_sample"].is_null());
+  EXPECT_TRUE(snap["warning"].is_null());
+}
+
 TEST(Readout, AReadoutFileThatCannotBeMadeIsBadInputAndNothingRuns) {
   Folder f;
   auto args = f.Args("{Esc}");
