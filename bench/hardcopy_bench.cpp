@@ -19,8 +19,9 @@ namespace {
 bench::Figures PrintRuns(HostPrinter& printer, int runs) {
   bench::StopwatchHost host(KeyEvent{KeyEvent::Kind::Raw, key::kF10}, runs);
   Pc pc({host, nullptr, &printer});
-  BindPrinter(pc, 1);
-  return bench::TimeKeys(pc, host);
+  TextChannel printerOut;
+  BindPrinter(pc, printerOut, 1);
+  return bench::TimeKeys(pc, host, printerOut);
 }
 }  // namespace
 

@@ -24,12 +24,13 @@ bench::Figures ReportRuns(const std::filesystem::path& dir, int runs, bool pdf) 
   std::unique_ptr<PdfReportWriter> writer = MakePdfReports(options);
   AnalysisFanout analyses;
   if (writer) analyses.Add(*writer);
-  Pc pc({host, &files, nullptr, &analyses});
+  Pc pc({host, &files, nullptr});
   if (std::string fault = MountHostDrives(pc, options); !fault.empty()) {
     std::fprintf(stderr, "pdf_bench: %s\n", fault.c_str());
     std::exit(1);
   }
-  return bench::TimeKeys(pc, host);
+  TextChannel printerOut;  // F10 is never given
+  return bench::TimeKeys(pc, host, printerOut, &analyses);
 }
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include "platform/graphics.h"
 #include "platform/key_codes.h"
 #include "platform/pc.h"
+#include "platform/text_channel.h"
 
 namespace bench {
 using Clock = std::chrono::steady_clock;
@@ -69,11 +70,12 @@ inline ConfirmedHeader SampleHeader() {
           std::string("Сидоров"_cp)};
 }
 
-// Shows the results screen on pc (whose host is `host`) until Esc, and the
-// times from each key to the next key question.
-inline Figures TimeKeys(Pc& pc, StopwatchHost& host) {
+// Shows the results screen on pc (whose host is `host`) until Esc, printing
+// on printerOut and telling analyses of each report, and the times from each
+// key to the next key question.
+inline Figures TimeKeys(Pc& pc, StopwatchHost& host, TextChannel& printerOut, AnalysisSink* analyses = nullptr) {
   GraphOpen(pc);
-  ShowResults(pc, SampleMeasurement(), SampleHeader());
+  ShowResults(pc, printerOut, analyses, SampleMeasurement(), SampleHeader());
   std::vector<double> ms;
   // Poll 0 gives the first key; each later poll ends one key's work (the
   // last one gives Esc).

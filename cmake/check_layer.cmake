@@ -1,8 +1,10 @@
 # Refuses, in one layer's sources, an include that climbs or that names a
-# host header. Run by the build before the layer compiles:
-#   cmake -DLAYER=app|host -DALLOWED=a,b -DDIR=dir -DSTAMP=file -P check_layer.cmake
+# host header, and in an app layer a use of the emulated PC's devices. Run by
+# the build before the layer compiles:
+#   cmake -DLAYER=app|host -DALLOWED=a,b -DDIR=dir -DSTAMP=file [-DDEVICES=pc.h] -P check_layer.cmake
 # ALLOWED: the include prefixes the layer may use (its own, those of the
-# layers below, the shared records).
+# layers below, the shared records). DEVICES: the header of the PC, whose
+# fields (its devices) the layer reaches only through the platform's services.
 
 # Host headers an app or platform source must not name: the window toolkit,
 # POSIX and the system's own interfaces, host files, streams, clocks, threads.
@@ -45,6 +47,39 @@ foreach(file ${files})
     endif()
   endforeach()
 endforeach()
+# The PC's fields, read from its declaration, so that a device added there is
+# guarded at once; a use is the PC ("pc", the name it has throughout) followed
+# by one of them.
+if(DEVICES)
+  file(STRINGS ${DEVICES} declaration)
+  set(inside FALSE)
+  set(fields "")
+  foreach(line ${declaration})
+    # A member is its type and name, then perhaps "= value", then ";".
+    string(REGEX REPLACE "[ \t]*(=[^;]*)?;.*$" "" member "${line}")
+    if(line MATCHES "^struct Pc {")
+      set(inside TRUE)
+    elseif(line MATCHES "^};")
+      set(inside FALSE)
+    elseif(inside AND member MATCHES "^[ \t]+[A-Za-z_][A-Za-z0-9_:<>]*[ \t*&]+([A-Za-z_][A-Za-z0-9_]*)$")
+      list(APPEND fields ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  if(NOT fields)
+    message(FATAL_ERROR "No device fields found in ${DEVICES}")
+  endif()
+  list(JOIN fields "|" field_pattern)
+  foreach(file ${files})
+    file(STRINGS ${file} lines REGEX "pc[ \t]*(\\.|->)")
+    foreach(line ${lines})
+      string(REGEX REPLACE "//.*$" "" code "${line}")
+      if(code MATCHES "(^|[^A-Za-z0-9_])pc[ \t]*(\\.|->)[ \t]*(${field_pattern})([^A-Za-z0-9_]|$)")
+        string(APPEND problems "${file}: names the PC's device field \"${CMAKE_MATCH_3}\"; use the platform's services\n")
+      endif()
+    endforeach()
+  endforeach()
+endif()
+
 if(problems)
   file(REMOVE ${STAMP})
   message(FATAL_ERROR "Layering broken:\n${problems}")

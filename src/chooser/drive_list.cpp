@@ -69,7 +69,7 @@ std::string FullPath(Pc& pc, std::string_view name) {
 }
 
 std::string ProgramDirectory(Pc& pc) {
-  std::string path = FullPath(pc, pc.dos.programFile);
+  std::string path = FullPath(pc, DosProgramFile(pc));
   auto slash = path.find_last_of('\\');
   return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }

@@ -79,7 +79,8 @@ void DerivePulse(MeasuredValues& v) {
   v.PulseText = PulseFieldText(v.Pulse);
 }
 
-void ShowResults(Pc& pc, const Measurement& m, const ConfirmedHeader& header) {
+void ShowResults(Pc& pc, TextChannel& printerOut, AnalysisSink* analyses, const Measurement& m,
+                 const ConfirmedHeader& header) {
   DrawPanels(pc, kPanels);
   SetColour(pc, kRed);
   PlotTrace(pc, m.trace, 0, 0, 20);
@@ -87,7 +88,7 @@ void ShowResults(Pc& pc, const Measurement& m, const ConfirmedHeader& header) {
   OutTextXY(pc, 237, 223, "Данные   обследования"_cp);
   for (std::size_t row = 0; row < kTable.size(); ++row) OutTextXY(pc, 0, 241 + 8 * static_cast<int>(row), kTable[row]);
   OutTextXY(pc, 0, 458, kKeyLine);
-  if (pc.analyses) pc.analyses->ResultsShown(m, header);
+  if (analyses) analyses->ResultsShown(m, header);
 
   bool told = false;
   for (;;) {
@@ -97,16 +98,16 @@ void ShowResults(Pc& pc, const Measurement& m, const ConfirmedHeader& header) {
       case key::kEnter: {
         const std::string written = WriteReport(pc, header, m.values);
         const std::string named = ReportFileName(header.RecordNumber);
-        if (pc.analyses) pc.analyses->ReportWritten(written, written == named ? std::string() : named);
+        if (analyses) analyses->ReportWritten(written, written == named ? std::string() : named);
         // A host that keeps results hears of the analysis once, however
         // often its report is written.
-        if (pc.analyses && !told) pc.analyses->AnalysisDone(m, header);
+        if (analyses && !told) analyses->AnalysisDone(m, header);
         told = true;
-        if (pc.analyses) pc.analyses->KeepBesideReport(pc, written, m, header);
+        if (analyses) analyses->KeepBesideReport(pc, written, m, header);
         break;
       }
       case key::kF10:
-        HardCopy(pc, 4);
+        HardCopy(pc, printerOut, 4);
         break;
       case key::kEsc:
         GraphClose(pc);

@@ -134,6 +134,9 @@ std::string DosCurrentDir(const Pc& pc, int drive);  // 47h, drive 0 = A; no dri
 int ChangeDir(Pc& pc, std::string_view path);
 // 60h: the canonical full name, "C:\DIR\FILE.EXT" in upper case.
 int DosTrueName(Pc& pc, std::string_view name, std::string& out);
+// The program's own file as a DOS full path, what the environment block
+// names after its strings (the run-time's ParamStr(0)).
+const std::string& DosProgramFile(const Pc& pc);
 
 // 4Eh/4Fh: 18 when nothing (more) matches, 3 when the directory is missing.
 // A file's read-only bit costs the host a look at that one file, so it is

@@ -281,3 +281,5 @@ int DosTrueName(Pc& pc, std::string_view name, std::string& out) {
   out = text;
   return 0;
 }
+
+const std::string& DosProgramFile(const Pc& pc) { return pc.dos.programFile; }

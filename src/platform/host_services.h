@@ -6,11 +6,9 @@
 class HostPort;
 class HostFileSystem;
 class HostPrinter;
-class AnalysisSink;
 
 struct HostServices {
   HostPort& port;
   HostFileSystem* files = nullptr;  // none: no drives can be mounted
   HostPrinter* printer = nullptr;   // none: nothing hangs on the printer port
-  AnalysisSink* analyses = nullptr;  // none: finished analyses go unheard
 };

@@ -1,7 +1,7 @@
 #include "platform/pc.h"
 
 Pc::Pc(const HostServices& services, std::size_t heapBytes)
-    : host(services.port), printer(services.printer), analyses(services.analyses) {
+    : host(services.port), printer(services.printer) {
   dos.files = services.files;
   // The user's screen before the program starts: blanks in light grey.
   for (int i = 0; i < kTextBytes; i += 2) {

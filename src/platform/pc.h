@@ -1,5 +1,8 @@
 // The emulated PC: every device the program uses, and the host behind them.
 // One is made by the program entry and handed to everything by reference.
+// The devices are the platform's own: the app layers reach them only
+// through the services, as a program reaches a PC's through its BIOS and
+// DOS, and the build refuses an app file that names one of these fields.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +18,6 @@
 #include "platform/memory_arena.h"
 #include "platform/processor.h"
 #include "platform/runtime_error.h"
-#include "platform/text_channel.h"
 #include "platform/text_console.h"
 
 struct Pc {
@@ -27,9 +29,7 @@ struct Pc {
   Graphics graphics;
   MemoryArena heap;
   Dos dos;
-  HostPrinter* printer = nullptr;    // on the first parallel port
-  AnalysisSink* analyses = nullptr;  // hears of finished analyses
-  TextChannel PrinterOut;            // the channel hardcopies go out on
+  HostPrinter* printer = nullptr;  // on the first parallel port
   std::uint64_t activity = 0;  // grows with every delay and key read
   std::uint64_t presentedVersion = ~0ull;
 };

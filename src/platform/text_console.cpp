@@ -54,6 +54,21 @@ void GotoXY(Pc& pc, int col, int row) {
   Touch(pc.display);
 }
 
+void ReadTextMemory(const Pc& pc, bool monochrome, std::span<std::uint8_t, kTextBytes> to) {
+  const auto& mem = monochrome ? pc.display.monoText : pc.display.colourText;
+  std::copy(mem.begin(), mem.end(), to.begin());
+}
+
+void WriteTextMemory(Pc& pc, bool monochrome, std::span<const std::uint8_t, kTextBytes> from) {
+  auto& mem = monochrome ? pc.display.monoText : pc.display.colourText;
+  std::copy(from.begin(), from.end(), mem.begin());
+  Touch(pc.display);
+}
+
+std::uint8_t TextAttr(const Pc& pc) { return pc.console.attr; }
+void SetTextAttr(Pc& pc, std::uint8_t attr) { pc.console.attr = attr; }
+LineBuffer& LineInputBuffer(Pc& pc) { return pc.console.line; }
+
 int WhereX(const Pc& pc) { return pc.display.cursorCol; }
 int WhereY(const Pc& pc) { return pc.display.cursorRow; }
 

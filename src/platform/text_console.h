@@ -3,7 +3,10 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
+
+#include "platform/display.h"
 
 struct Pc;
 
@@ -25,6 +28,17 @@ void PokeCell(Pc& pc, int cell, std::uint8_t ch, std::uint8_t attr);
 void PokeAttr(Pc& pc, int cell, std::uint8_t attr);
 std::uint8_t PeekChar(const Pc& pc, int cell);
 std::uint8_t PeekAttr(const Pc& pc, int cell);
+
+// Text memory as a whole, as a program moves it to and from segment B800h
+// (colour) or B000h (monochrome): a copy in is shown like any other write.
+void ReadTextMemory(const Pc& pc, bool monochrome, std::span<std::uint8_t, kTextBytes> to);
+void WriteTextMemory(Pc& pc, bool monochrome, std::span<const std::uint8_t, kTextBytes> from);
+
+// The attribute console output writes in (the run-time's TextAttr).
+std::uint8_t TextAttr(const Pc& pc);
+void SetTextAttr(Pc& pc, std::uint8_t attr);
+// The line input's buffer, kept by the console from one line input to the next.
+LineBuffer& LineInputBuffer(Pc& pc);
 
 // Cursor, 1-based; a move outside the screen is ignored.
 void GotoXY(Pc& pc, int col, int row);

@@ -30,12 +30,13 @@ std::optional<Command> BitImageCommand(std::int16_t mode) {
 }
 
 // One write statement to PrinterOut, and so one hand-over to the printer.
-void Put(Pc& pc, std::span<const std::uint8_t> bytes, std::source_location where = std::source_location::current()) {
-  WriteChannel(pc, pc.PrinterOut, bytes, where);
+void Put(Pc& pc, TextChannel& out, std::span<const std::uint8_t> bytes,
+         std::source_location where = std::source_location::current()) {
+  WriteChannel(pc, out, bytes, where);
 }
 }  // namespace
 
-void HardCopy(Pc& pc, std::int16_t mode) {
+void HardCopy(Pc& pc, TextChannel& out, std::int16_t mode) {
   const std::optional<Command> command = BitImageCommand(mode);
   if (!command) return;
   const ViewPort view = GetViewSettings(pc);
@@ -49,18 +50,18 @@ void HardCopy(Pc& pc, std::int16_t mode) {
   const std::span<const std::uint8_t> bandHead(head.data(), command->size + 2);
 
   // Line spacing 24/216 inch: 8 dots at 72 dots per inch, so bands abut.
-  Put(pc, std::array<std::uint8_t, 3>{kEsc, '3', 24});
+  Put(pc, out, std::array<std::uint8_t, 3>{kEsc, '3', 24});
   for (int r = 0; r <= last; r += 8) {
-    Put(pc, bandHead);
+    Put(pc, out, bandHead);
     const int rows = r + 7 <= last ? 8 : last - r + 1;
     for (int i = 0; i < width; ++i) {
       std::uint8_t column = 0;
       for (int k = 0; k < rows; ++k)
         if (GetPixel(pc, view.x1 + i, view.y1 + r + k) != 0) column |= static_cast<std::uint8_t>(0x80 >> k);
-      Put(pc, std::array<std::uint8_t, 1>{column});
+      Put(pc, out, std::array<std::uint8_t, 1>{column});
     }
-    Put(pc, std::array<std::uint8_t, 2>{13, 10});
+    Put(pc, out, std::array<std::uint8_t, 2>{13, 10});
   }
   // The printout is whole: a host that spools it closes the job now.
-  EndPrinterJob(pc);
+  EndPrinterJob(pc, out);
 }

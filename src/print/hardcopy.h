@@ -5,9 +5,10 @@
 #include <cstdint>
 
 struct Pc;
+struct TextChannel;
 
 // mode picks the bit-image command: -1 ESC "K", -2 ESC "L", -3 ESC "Y",
 // -4 ESC "Z", 0 to 7 ESC "*" with that density; any other prints nothing.
-// The results screen passes 4. A printer failure stops the program with
+// The results screen passes 4, and PrinterOut as `out`. A printer failure stops the program with
 // run-time error 159 or 160.
-void HardCopy(Pc& pc, std::int16_t mode);
+void HardCopy(Pc& pc, TextChannel& out, std::int16_t mode);

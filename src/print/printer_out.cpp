@@ -16,8 +16,7 @@ int StatusError(std::uint8_t status) {
 }
 }  // namespace
 
-void BindPrinter(Pc& pc, std::uint8_t port) {
-  TextChannel& out = pc.PrinterOut;
+void BindPrinter(Pc&, TextChannel& out, std::uint8_t port) {
   out.count = 0;
   // The BIOS counts ports from 0.
   out.port = static_cast<std::uint8_t>(port - 1);
@@ -32,6 +31,6 @@ int PrinterDevice(Pc& pc, TextChannel& channel) {
   return StatusError(status);
 }
 
-void EndPrinterJob(Pc& pc, std::source_location where) {
-  if (int error = StatusError(FlushPrinterJob(pc, pc.PrinterOut.port))) RunError(pc, error, where);
+void EndPrinterJob(Pc& pc, TextChannel& out, std::source_location where) {
+  if (int error = StatusError(FlushPrinterJob(pc, out.port))) RunError(pc, error, where);
 }

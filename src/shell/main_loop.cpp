@@ -42,7 +42,7 @@ void Leave(Workstation& ws) {
 }  // namespace
 
 void StartUp(Workstation& ws) {
-  BindPrinter(ws.pc, 1);
+  BindPrinter(ws.pc, ws.PrinterOut, 1);
   NoteProgramDir(ws);
   Greet(ws);
   SaveScreen(ws.pc, ws.screens, kUserScreen);
@@ -73,9 +73,9 @@ void MainLoop(Workstation& ws) {
   }
 }
 
-int RunWorkstation(Pc& pc) {
+int RunWorkstation(Pc& pc, AnalysisSink* analyses) {
   try {
-    Workstation ws(pc);
+    Workstation ws(pc, analyses);
     StartUp(ws);
     MainLoop(ws);
     return 0;

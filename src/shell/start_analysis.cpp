@@ -30,16 +30,16 @@ void AnalyseCardiogram(Workstation& ws, const CurrentDateParts& parts) {
   Measurement& m = ws.measurement;
   OpenAnalysisGraphics(pc, m);
   DrawIntervalScreen(pc, m);
-  MeasureIntervals(pc, m, pc.analyses);
+  MeasureIntervals(pc, m, ws.analyses);
   if (!m.GoOn) return;
   // The values stay on the screen until a key; that key's wait takes one
   // code, so an extended key leaves its scan code for the next screen.
   WaitKey(pc);
   ClearDevice(pc);
   DrawAmplitudeScreen(pc, m);
-  MeasureAmplitudes(pc, m, pc.analyses);
+  MeasureAmplitudes(pc, m, ws.analyses);
   if (!m.GoOn) return;
   WaitKey(pc);
   ClearDevice(pc);
-  ShowResults(pc, m, ws.confirmed);
+  ShowResults(pc, ws.PrinterOut, ws.analyses, m, ws.confirmed);
 }

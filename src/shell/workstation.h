@@ -5,12 +5,20 @@
 #include <string>
 
 #include "platform/pc.h"
+#include "platform/text_channel.h"
 #include "records.h"
 #include "textui/screen_store.h"
 
+class AnalysisSink;
+
 struct Workstation {
-  explicit Workstation(Pc& machine) : pc(machine) {}
+  explicit Workstation(Pc& machine, AnalysisSink* sink = nullptr) : pc(machine), analyses(sink) {}
   Pc& pc;
+  // What the program hands the host beside the PC's own devices: the host
+  // that hears of finished analyses (none: no one), and the channel
+  // printouts go out on.
+  AnalysisSink* analyses;
+  TextChannel PrinterOut;
   ScreenStore screens;
   ChooserSettings chooser;
   std::string ProgramDir;  // the directory of the program's own file

@@ -19,7 +19,7 @@ void Echo(Pc& pc, std::uint8_t ch) { ConsoleWrite(pc, std::string_view(reinterpr
 }  // namespace
 
 std::string ReadLine(Pc& pc) {
-  LineBuffer& buf = pc.console.line;
+  LineBuffer& buf = LineInputBuffer(pc);
   int n = 0;
   int recall = buf.previousLength;
   auto rubOut = [&] {
@@ -70,7 +70,7 @@ std::string ReadLine(Pc& pc) {
 }
 
 void ReadAt(Pc& pc, int x, int y, int colour, std::string& text) {
-  const std::uint8_t saved = pc.console.attr;
+  const std::uint8_t saved = TextAttr(pc);
   SetForeground(pc, colour);
   GotoXY(pc, x, y);
   text = ReadLine(pc);

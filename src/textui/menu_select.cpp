@@ -16,8 +16,8 @@ void PaintBar(Pc& pc, int row, int col, int height, int width, std::uint8_t attr
 }
 
 void WriteItem(Pc& pc, int row, int col, std::uint8_t attr, std::string_view text) {
-  const std::uint8_t saved = pc.console.attr;
-  pc.console.attr = attr;
+  const std::uint8_t saved = TextAttr(pc);
+  SetTextAttr(pc, attr);
   GotoXY(pc, col, row);
   ConsoleWrite(pc, text);
   ConsoleLineBreak(pc);

@@ -23,10 +23,10 @@ void FillCells(Pc& pc, int x1, int y1, int x2, int y2, std::uint8_t ch, std::uin
 }
 
 void DrawBox(Pc& pc, int x1, int y1, int x2, int y2, std::string_view title, int fg, int bg) {
-  const std::uint8_t saved = pc.console.attr;
+  const std::uint8_t saved = TextAttr(pc);
   SetBackground(pc, bg);
   SetForeground(pc, fg);
-  const std::uint8_t a = pc.console.attr;
+  const std::uint8_t a = TextAttr(pc);
 
   int len = static_cast<int>(title.size());
   if (len > x2 - x1 - 2) len = 0;
@@ -62,7 +62,7 @@ void DrawBox(Pc& pc, int x1, int y1, int x2, int y2, std::string_view title, int
 }
 
 void WriteAt(Pc& pc, int x, int y, int colour, std::string_view text) {
-  const std::uint8_t saved = pc.console.attr;
+  const std::uint8_t saved = TextAttr(pc);
   SetForeground(pc, colour);
   GotoXY(pc, x, y);
   ConsoleWrite(pc, text);

@@ -8,6 +8,7 @@
 #include "platform/bios_printer.h"
 #include "platform/graphics.h"
 #include "platform/runtime_error.h"
+#include "platform/text_channel.h"
 #include "print/hardcopy.h"
 #include "print/printer_out.h"
 #include "test_host.h"
@@ -18,8 +19,9 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr std::size_t kBand = 647;  // ESC "*" 4, two count bytes, 640 columns, CR LF
 
 struct Printing : TestPc {
+  TextChannel out;  // PrinterOut
   Printing() {
-    BindPrinter(pc, 1);
+    BindPrinter(pc, out, 1);
     GraphOpen(pc);
   }
   // The column bytes of the band that starts at row r, for mode 4 on the
@@ -33,7 +35,7 @@ struct Printing : TestPc {
 TEST(HardCopy, ModesOutsideTheTableSendNothing) {
   for (std::int16_t mode : {8, -5, -32768, 32767, 42}) {
     Printing f;
-    HardCopy(f.pc, mode);
+    HardCopy(f.pc, f.out, mode);
     EXPECT_TRUE(f.printer.bytes.empty()) << mode;
     EXPECT_EQ(f.printer.jobs, 0u) << mode;
   }
@@ -45,7 +47,7 @@ TEST(HardCopy, EachModeSendsItsCommandBeforeTheCounts) {
       {0, {27, '*', 0}}, {4, {27, '*', 4}}, {7, {27, '*', 7}}};
   for (const auto& [mode, command] : commands) {
     Printing f;
-    HardCopy(f.pc, mode);
+    HardCopy(f.pc, f.out, mode);
     const Bytes& b = f.printer.bytes;
     const std::size_t band = command.size() + 2 + 640 + 2;
     ASSERT_EQ(b.size(), 3 + 60 * band) << mode;
@@ -61,7 +63,7 @@ TEST(HardCopy, EachModeSendsItsCommandBeforeTheCounts) {
 
 TEST(HardCopy, ABlankScreenGivesTheSpacingThenSixtyEmptyBands) {
   Printing f;
-  HardCopy(f.pc, 4);
+  HardCopy(f.pc, f.out, 4);
   Bytes want{27, 51, 24};
   for (int r = 0; r < 60; ++r) {
     want.insert(want.end(), {27, 42, 4, 128, 2});
@@ -77,7 +79,7 @@ TEST(HardCopy, ColumnBytesHoldEightRowsTopRowInBitSeven) {
   PutPixel(f.pc, 5, 8, 1);     // the second band's top row, a dark colour
   PutPixel(f.pc, 5, 11, 8);
   PutPixel(f.pc, 639, 7, 0);   // colour 0 prints nothing
-  HardCopy(f.pc, 4);
+  HardCopy(f.pc, f.out, 4);
   for (int r = 0; r < 480; r += 8) {
     Bytes want(640, 0);
     if (r == 472) want[0] = 1;
@@ -94,7 +96,7 @@ TEST(HardCopy, ReadsTheViewportAndEndsWithAOneRowBand) {
   PutPixel(f.pc, 103, 216, 2);  // its last row
   PutPixel(f.pc, 103, 217, 2);  // below it: not part of the image
   PutPixel(f.pc, 99, 200, 2);   // left of it
-  HardCopy(f.pc, -1);
+  HardCopy(f.pc, f.out, -1);
   const Bytes& b = f.printer.bytes;
   ASSERT_EQ(b.size(), 3 + 3 * (4 + 10 + 2));
   EXPECT_EQ(Bytes(b.begin() + 3, b.begin() + 7), (Bytes{27, 'K', 10, 0}));
@@ -126,7 +128,7 @@ TEST(HardCopy, APrinterThatFailsStopsTheProgramAndTheRestOfThatHandOverIsNotSent
     f.printer.failAfter = c.failAfter;
     f.printer.failStatus = c.status;
     try {
-      HardCopy(f.pc, 4);
+      HardCopy(f.pc, f.out, 4);
       ADD_FAILURE() << "no stop after byte " << c.failAfter + 1;
     } catch (const ProgramExit& e) {
       EXPECT_EQ(e.code, c.code) << c.failAfter;
@@ -142,7 +144,7 @@ TEST(HardCopy, OnlyTheSelectedBitCounts) {
   Printing f;
   f.printer.failAfter = 0;
   f.printer.failStatus = printer_status::kSelected | printer_status::kIoError;  // only bit 4 counts
-  HardCopy(f.pc, 4);
+  HardCopy(f.pc, f.out, 4);
   EXPECT_EQ(f.printer.calls, 3 + 60 * kBand);
 }
 
@@ -150,12 +152,13 @@ TEST(PrinterOut, AStatementLongerThanTheBufferGoesOutInHandOversOf128) {
   TestPc f;
   static std::vector<std::size_t> handOvers;
   handOvers.clear();
-  f.pc.PrinterOut.device = [](Pc&, TextChannel& c) {
+  TextChannel out;
+  out.device = [](Pc&, TextChannel& c) {
     handOvers.push_back(c.count);
     c.count = 0;
     return 0;
   };
-  WriteChannel(f.pc, f.pc.PrinterOut, Bytes(300, 7));
+  WriteChannel(f.pc, out, Bytes(300, 7));
   EXPECT_EQ(handOvers, (std::vector<std::size_t>{128, 128, 44}));
 }
 
@@ -163,14 +166,16 @@ TEST(PrinterOut, OnlyTheFirstPortHasAPrinterAndAnUnboundChannelStops) {
   TestPc f;
   EXPECT_EQ(PrinterGetStatus(f.pc, 0), printer_status::kReady);
   EXPECT_FALSE(PrinterGetStatus(f.pc, 1) & printer_status::kSelected);
-  BindPrinter(f.pc, 2);
-  EXPECT_THROW(WriteChannel(f.pc, f.pc.PrinterOut, Bytes{1}), ProgramExit);
+  TextChannel out;
+  BindPrinter(f.pc, out, 2);
+  EXPECT_THROW(WriteChannel(f.pc, out, Bytes{1}), ProgramExit);
   EXPECT_TRUE(f.host.consoleLines.back().starts_with("Runtime error 160 at ")) << f.host.consoleLines.back();
   EXPECT_TRUE(f.printer.bytes.empty());
 
   TestPc unbound;
+  TextChannel never;
   try {
-    HardCopy(unbound.pc, 4);
+    HardCopy(unbound.pc, never, 4);
     ADD_FAILURE();
   } catch (const ProgramExit& e) {
     EXPECT_EQ(e.code, 103);

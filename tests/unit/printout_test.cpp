@@ -16,6 +16,7 @@
 #include "host/common/file_printer.h"
 #include "platform/cp866.h"
 #include "platform/graphics.h"
+#include "platform/text_channel.h"
 #include "print/hardcopy.h"
 #include "print/printer_out.h"
 #include "test_host.h"
@@ -46,8 +47,9 @@ void DrawTestPicture(Pc& pc) {
 }
 
 struct Printed : TestPc {
+  TextChannel out;  // PrinterOut
   Printed() {
-    BindPrinter(pc, 1);
+    BindPrinter(pc, out, 1);
     GraphOpen(pc);
     DrawTestPicture(pc);
   }
@@ -68,7 +70,7 @@ Picture Read(const Bytes& bytes) {
 
 TEST(Printout, ThePictureOfTheBandsIsTheScreenDotForDot) {
   Printed f;
-  HardCopy(f.pc, 4);
+  HardCopy(f.pc, f.out, 4);
   Picture page = Read(f.printer.bytes);
   ASSERT_EQ(page.width, 640);
   ASSERT_EQ(page.height, 480);
@@ -121,7 +123,7 @@ TEST(Printout, AgreesWithNetpbmsPbmToEpson) {
   for (ViewPort view : {ViewPort{}, ViewPort{90, 195, 290, 215, true}}) {
     Printed f;
     f.pc.graphics.view = view;
-    HardCopy(f.pc, 4);
+    HardCopy(f.pc, f.out, 4);
     const int width = view.x2 - view.x1 + 1, height = view.y2 - view.y1 + 1;
     const std::vector<std::uint8_t> dots = f.Dots(view);
     const Bytes theirs = PbmToEpson(dots, width, height);
@@ -216,11 +218,12 @@ TEST(Printout, BytesHeldAtTheEndOfAPrintoutThatCannotGoOutStopTheProgram) {
   TestHost host;
   FilePrinter full("/dev/full");
   Pc pc({host, nullptr, &full});
-  BindPrinter(pc, 1);
+  TextChannel out;
+  BindPrinter(pc, out, 1);
   GraphOpen(pc);
   pc.graphics.view = {0, 0, 9, 9, true};
   try {
-    HardCopy(pc, 4);
+    HardCopy(pc, out, 4);
     ADD_FAILURE() << "the lost printout was taken for a whole one";
   } catch (const ProgramExit& e) {
     EXPECT_EQ(e.code, 159);

@@ -11,6 +11,7 @@
 #include "measure/results_screen.h"
 #include "platform/cp866.h"
 #include "platform/graphics.h"
+#include "platform/text_channel.h"
 #include "test_host.h"
 
 namespace {
@@ -214,7 +215,8 @@ TEST(ShowResults, DrawsTheDataValuesAndTableThenEnterWritesAndEscLeaves) {
   f.host.Press(13);
   f.host.Press(13);  // any number of times, anew
   f.host.Press(27);
-  ShowResults(f.pc, f.m, Header());
+  TextChannel printerOut;
+  ShowResults(f.pc, printerOut, nullptr, f.m, Header());
   EXPECT_FALSE(f.pc.graphics.open);
   EXPECT_EQ(*f.files.Bytes("/home/123.inf"), Expected("123", f.m.values));
 

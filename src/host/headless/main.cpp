@@ -322,9 +322,9 @@ int main(int argc, char** argv) {
   std::unique_ptr<PdfReportWriter> pdf = MakePdfReports(r.host);
   if (pdf) analyses.Add(*pdf);
   if (pdf && !r.resultsPath.empty()) pdf->onOutcome = [&results](const PdfOutcome& o) { results.NotePdf(o); };
-  Pc pc({headless, &files, &printer, &analyses}, r.heap);
+  Pc pc({headless, &files, &printer}, r.heap);
   if (std::string fault = MountHostDrives(pc, r.host); !fault.empty()) return Fail(fault);
-  int code = RunWorkstation(pc);
+  int code = RunWorkstation(pc, &analyses);
   PresentIfChanged(pc);
   if (!headless.Finish(pc.display) && code == 0) code = 1;
   if (std::string error; !r.resultsPath.empty() && !results.Write(r.resultsPath, error)) {

@@ -54,12 +54,12 @@ int Run(std::optional<std::time_t> clockStart) {
   AnalysisFanout analyses;
   analyses.Add(notice);
   analyses.Add(readout);
-  Pc pc({host, &files, &printer, &analyses});
+  Pc pc({host, &files, &printer});
   if (std::string fault = MountHostDrives(pc, options); !fault.empty()) {
     BrowserConsoleLine(("velmor: " + fault).c_str());
     return 1;
   }
-  const int code = RunWorkstation(pc);
+  const int code = RunWorkstation(pc, &analyses);
   PresentIfChanged(pc);
   host.Flush();
   return code;

@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
   analyses.Add(notice);
   analyses.Add(readout);
   if (pdf) analyses.Add(*pdf);
-  Pc pc({host, &files, &printer, &analyses});
+  Pc pc({host, &files, &printer});
   if (std::string fault = MountHostDrives(pc, options); !fault.empty()) {
     std::fprintf(stderr, "velmor: %s\n", fault.c_str());
     return kBadOption;
@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "velmor: cannot open the %s (%s)\n", tried.c_str(), error.c_str());
     return kNoDisplay;
   }
-  const int code = RunWorkstation(pc);
+  const int code = RunWorkstation(pc, &analyses);
   // A stop the user did not ask for stays on the screen until it is seen.
   if (code != 0) host.HoldAfterStop(pc.display);
   return code;

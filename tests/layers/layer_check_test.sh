@@ -1,0 +1,23 @@
+#!/bin/sh
+# The build's layer check, run over two small app layers: one that names the
+# emulated PC's devices (refused, each use named) and one that keeps to the
+# services (passed).
+#   layer_check_test.sh SOURCE_DIR WORK_DIR
+src=$1
+work=$2
+mkdir -p "$work"
+check() {
+  cmake -DLAYER=app -DALLOWED=platform,shell -DDIR="$src/tests/layers/$1" -DSTAMP="$work/$1.ok" \
+        -DDEVICES="$src/src/platform/pc.h" -P "$src/cmake/check_layer.cmake" >"$work/$1.log" 2>&1
+}
+fail() { echo "FAIL: $*"; cat "$work"/*.log; exit 1; }
+
+check device_use && fail "a layer naming the PC's devices passed"
+# CMake wraps its message: read it as one line.
+said=$(tr -s ' \n' '  ' <"$work/device_use.log")
+case $said in *'writes_attr.cpp: names the PC'"'"'s device field "console"'*) ;; *) fail "console use not named" ;; esac
+case $said in *'reads_display.h: names the PC'"'"'s device field "display"'*) ;; *) fail "display use not named" ;; esac
+[ ! -e "$work/device_use.ok" ] || fail "a refused layer left its stamp"
+check service_use || fail "a layer keeping to the services was refused"
+[ -e "$work/service_use.ok" ] || fail "a passed layer left no stamp"
+echo ok
