@@ -1,5 +1,6 @@
 // libFuzzer target: the EDF reader (EDF, EDF+, BDF and BDF+ through
-// EDFlib), from a file's bytes to every signal's samples.
+// EDFlib, and its own reading of a file tagged EDF+ that is plain EDF), from
+// a file's bytes to every signal's samples.
 #include "formats/record_files.h"
 #include "fuzz/fuzz_record.h"
 
