@@ -79,13 +79,9 @@ std::string AliasName(const AliasStem& stem, int n) {
 std::optional<std::string> ShortName(std::string_view hostName) {
   bool whole = false;
   std::string name = ToCp866(hostName, whole);
-  if (!whole || name.empty()) return std::nullopt;
-  std::size_t dot = name.find('.');
-  std::string_view base = std::string_view(name).substr(0, dot);
-  std::string_view ext = dot == std::string::npos ? std::string_view() : std::string_view(name).substr(dot + 1);
-  if (base.empty() || base.size() > 8 || ext.size() > 3) return std::nullopt;
-  if (dot != std::string::npos && ext.empty()) return std::nullopt;  // "NAME." is no DOS name
-  if (!AllNameChars(base) || !AllNameChars(ext)) return std::nullopt;
+  if (!whole) return std::nullopt;
+  const NameParts parts(name);
+  if (!parts.Fits83() || !AllNameChars(parts.base) || !AllNameChars(parts.ext)) return std::nullopt;
   return DosUpper(name);
 }
 
@@ -99,10 +95,9 @@ std::optional<DosName> ShortDosName(std::string_view hostName) {
     if (!s) return std::nullopt;
     return DosName(*s);
   }
-  std::size_t dot = hostName.find('.');
-  std::size_t base = dot == std::string_view::npos ? hostName.size() : dot;
-  std::size_t ext = dot == std::string_view::npos ? 0 : hostName.size() - dot - 1;
-  if (base == 0 || base > 8 || ext > 3 || (dot != std::string_view::npos && ext == 0)) return std::nullopt;
+  const NameParts parts(hostName);
+  if (!parts.Fits83()) return std::nullopt;
+  const std::size_t dot = parts.base.size();  // past the end without a point
   DosName out;
   for (std::size_t k = 0; k < hostName.size(); ++k) {
     auto c = static_cast<std::uint8_t>(hostName[k]);
@@ -115,9 +110,8 @@ std::optional<DosName> ShortDosName(std::string_view hostName) {
 
 std::optional<std::string> NormalizeDosName(std::string_view dosName, bool wildcards) {
   if (dosName == "." || dosName == "..") return std::string(dosName);
-  std::size_t dot = dosName.find('.');
-  std::string_view base = dosName.substr(0, dot);
-  std::string_view ext = dot == std::string_view::npos ? std::string_view() : dosName.substr(dot + 1);
+  const NameParts parts(dosName);
+  const std::string_view base = parts.base, ext = parts.ext;
   auto fits = [wildcards](std::string_view part) {
     return std::all_of(part.begin(), part.end(), [wildcards](char c) {
       return DosNameChar(static_cast<std::uint8_t>(c)) || (wildcards && (c == '*' || c == '?'));
@@ -198,98 +192,130 @@ void SortByName(std::vector<std::uint32_t>& indices, const std::vector<DosName>&
 }
 }  // namespace
 
-std::vector<DosName> AssignDosNames(DirNames& names, std::size_t n,
-                                    const std::function<std::string_view(std::size_t)>& hostName,
-                                    std::vector<std::uint32_t>* order) {
-  std::vector<DosName> out(n);
-  // Aliases given out before keep their names.
+namespace {
+// One naming of a directory's entries, which its phases below fill in turn.
+struct Naming {
+  DirNames& names;
+  const std::function<std::string_view(std::size_t)>& hostName;
+  std::vector<DosName> out;                   // each entry's name, by entry
   std::unordered_set<std::string> aliasesUsed;
-  std::vector<std::uint32_t> plain, needAlias;
-  for (std::uint32_t i = 0; i < n; ++i) {
-    if (auto it = names.aliases.empty() ? names.aliases.end() : names.aliases.find(std::string(hostName(i)));
-        it != names.aliases.end() && aliasesUsed.insert(it->second).second) {
-      out[i] = DosName(it->second);
+  std::vector<std::uint32_t> plain;      // host names that are 8.3 names
+  std::vector<std::uint32_t> needAlias;  // entries still without a name
+  std::vector<std::uint32_t> claimed;    // entries named by their own 8.3 name, in name order
+};
+
+// Aliases given out before keep their names; the other entries are sorted
+// into those whose host name is an 8.3 name and those that need an alias.
+void KeepGivenAliases(Naming& w) {
+  for (std::uint32_t i = 0; i < w.out.size(); ++i) {
+    if (auto it = w.names.aliases.empty() ? w.names.aliases.end() : w.names.aliases.find(std::string(w.hostName(i)));
+        it != w.names.aliases.end() && w.aliasesUsed.insert(it->second).second) {
+      w.out[i] = DosName(it->second);
       continue;
     }
-    if (auto shortName = ShortDosName(hostName(i))) {
-      out[i] = *shortName;
-      plain.push_back(i);
+    if (auto shortName = ShortDosName(w.hostName(i))) {
+      w.out[i] = *shortName;
+      w.plain.push_back(i);
     } else {
-      needAlias.push_back(i);
+      w.needAlias.push_back(i);
     }
   }
-  // Host names that are 8.3 names take themselves: of several that give one
-  // name (case variants), the one that held it before, else the first in host
-  // name order. Sorted by DOS name, this is also the listing's order.
-  SortByName(plain, out, hostName);
-  std::vector<std::uint32_t> claimed;
-  claimed.reserve(plain.size());
-  for (std::size_t g = 0; g < plain.size();) {
+}
+
+// Host names that are 8.3 names take themselves: of several that give one
+// name (case variants), the one that held it before, else the first in host
+// name order. Sorted by DOS name, this is also the listing's order.
+void ClaimOwnNames(Naming& w) {
+  SortByName(w.plain, w.out, w.hostName);
+  w.claimed.reserve(w.plain.size());
+  for (std::size_t g = 0; g < w.plain.size();) {
     std::size_t end = g + 1;
-    while (end < plain.size() && out[plain[end]] == out[plain[g]]) ++end;
+    while (end < w.plain.size() && w.out[w.plain[end]] == w.out[w.plain[g]]) ++end;
     std::size_t winner = g;
     for (std::size_t k = g; end - g > 1 && k < end; ++k)
-      if (HoldsOwnName(names, hostName(plain[k]))) {
+      if (HoldsOwnName(w.names, w.hostName(w.plain[k]))) {
         winner = k;
         break;
       }
     for (std::size_t k = g; k < end; ++k) {
-      if (k == winner && !aliasesUsed.count(std::string(out[plain[k]].view())))
-        claimed.push_back(plain[k]);
+      if (k == winner && !w.aliasesUsed.count(std::string(w.out[w.plain[k]].view())))
+        w.claimed.push_back(w.plain[k]);
       else
-        needAlias.push_back(plain[k]);
+        w.needAlias.push_back(w.plain[k]);
     }
     g = end;
   }
+}
+
+// Then aliases in host name order, each stem counting on from where it
+// stopped, so that a directory of thousands of similar long names stays
+// quick. An entry no alias can be made for keeps the empty name.
+void GiveAliases(Naming& w) {
   auto taken = [&](const std::string& name) {
-    auto at = std::lower_bound(claimed.begin(), claimed.end(), name,
-                               [&](std::uint32_t i, const std::string& v) { return out[i].view() < v; });
-    return (at != claimed.end() && out[*at].view() == name) || aliasesUsed.count(name);
+    auto at = std::lower_bound(w.claimed.begin(), w.claimed.end(), name,
+                               [&](std::uint32_t i, const std::string& v) { return w.out[i].view() < v; });
+    return (at != w.claimed.end() && w.out[*at].view() == name) || w.aliasesUsed.count(name);
   };
-  // Then aliases in host name order, each stem counting on from where it
-  // stopped, so that a directory of thousands of similar long names stays
-  // quick.
-  std::sort(needAlias.begin(), needAlias.end(),
-            [&](std::uint32_t a, std::uint32_t b) { return hostName(a) < hostName(b); });
+  std::sort(w.needAlias.begin(), w.needAlias.end(),
+            [&](std::uint32_t a, std::uint32_t b) { return w.hostName(a) < w.hostName(b); });
   std::unordered_map<std::string, int> nextNumber;
-  for (std::uint32_t i : needAlias) {
-    out[i] = DosName();
-    AliasStem stem = MakeStem(hostName(i));
+  for (std::uint32_t i : w.needAlias) {
+    w.out[i] = DosName();
+    AliasStem stem = MakeStem(w.hostName(i));
     int& number = nextNumber[stem.base + "." + stem.ext];
     if (number == 0) number = 1;
     for (; number <= 9999999; ++number) {
       std::string alias = AliasName(stem, number);
       if (!taken(alias)) {
-        out[i] = DosName(alias);
-        aliasesUsed.insert(std::move(alias));
+        w.out[i] = DosName(alias);
+        w.aliasesUsed.insert(std::move(alias));
         ++number;
         break;
       }
     }
   }
-  // Names of entries that have gone are forgotten; the rest are kept.
-  std::vector<char> isClaimed(n, 0);
-  for (std::uint32_t i : claimed) isClaimed[i] = 1;
+}
+
+// Names of entries that have gone are forgotten; the rest are kept for the
+// next naming. Gives the entries named by alias.
+std::vector<std::uint32_t> RememberNames(Naming& w) {
+  std::vector<char> isClaimed(w.out.size(), 0);
+  for (std::uint32_t i : w.claimed) isClaimed[i] = 1;
   DirNames kept;
   kept.listed = true;
-  kept.own.reserve(claimed.size());
-  for (std::uint32_t i : claimed) kept.own.push_back(HostNameHash(hostName(i)));
-  std::vector<std::uint32_t> rest;
-  for (std::uint32_t i = 0; i < n; ++i)
-    if (!out[i].empty() && !isClaimed[i]) {
-      kept.aliases.emplace(std::string(hostName(i)), std::string(out[i].view()));
-      rest.push_back(i);
+  kept.own.reserve(w.claimed.size());
+  for (std::uint32_t i : w.claimed) kept.own.push_back(HostNameHash(w.hostName(i)));
+  std::vector<std::uint32_t> aliased;
+  for (std::uint32_t i = 0; i < w.out.size(); ++i)
+    if (!w.out[i].empty() && !isClaimed[i]) {
+      kept.aliases.emplace(std::string(w.hostName(i)), std::string(w.out[i].view()));
+      aliased.push_back(i);
     }
-  names = std::move(kept);
+  w.names = std::move(kept);
+  return aliased;
+}
 
-  if (order) {
-    auto byName = [&](std::uint32_t a, std::uint32_t b) { return out[a] < out[b]; };
-    std::sort(rest.begin(), rest.end(), byName);
-    order->clear();
-    order->reserve(claimed.size() + rest.size());
-    std::merge(claimed.begin(), claimed.end(), rest.begin(), rest.end(), std::back_inserter(*order), byName);
-  }
-  return out;
+// Every named entry in DOS name order: the claimed ones are in it already,
+// the aliased ones are merged in.
+void ListingOrder(const Naming& w, std::vector<std::uint32_t> aliased, std::vector<std::uint32_t>& order) {
+  auto byName = [&](std::uint32_t a, std::uint32_t b) { return w.out[a] < w.out[b]; };
+  std::sort(aliased.begin(), aliased.end(), byName);
+  order.clear();
+  order.reserve(w.claimed.size() + aliased.size());
+  std::merge(w.claimed.begin(), w.claimed.end(), aliased.begin(), aliased.end(), std::back_inserter(order), byName);
+}
+}  // namespace
+
+std::vector<DosName> AssignDosNames(DirNames& names, std::size_t n,
+                                    const std::function<std::string_view(std::size_t)>& hostName,
+                                    std::vector<std::uint32_t>* order) {
+  Naming w{names, hostName, std::vector<DosName>(n), {}, {}, {}, {}};
+  KeepGivenAliases(w);
+  ClaimOwnNames(w);
+  GiveAliases(w);
+  std::vector<std::uint32_t> aliased = RememberNames(w);
+  if (order) ListingOrder(w, std::move(aliased), *order);
+  return std::move(w.out);
 }
 
 std::vector<std::string> CaseVariants(std::string_view dosName) {
@@ -346,10 +372,17 @@ std::string Fcb(std::string_view s) {
     }
     out.resize(begin + width, ' ');
   };
-  std::size_t dot = s.find('.');
-  field(s.substr(0, dot), 8);
-  field(dot == std::string_view::npos ? std::string_view() : s.substr(dot + 1), 3);
+  const NameParts parts(s);
+  field(parts.base, 8);
+  field(parts.ext, 3);
   return out;
+}
+
+// Two directory entries' name fields, the first's "?" matching any character.
+bool FieldsMatch(std::string_view maskFcb, std::string_view nameFcb) {
+  for (std::size_t i = 0; i < 11; ++i)
+    if (maskFcb[i] != '?' && maskFcb[i] != nameFcb[i]) return false;
+  return true;
 }
 }  // namespace
 
@@ -359,10 +392,10 @@ std::string MaskFcb(std::string_view mask) { return Fcb(mask); }
 
 bool MatchFcb(std::string_view maskFcb, std::string_view name) {
   if (maskFcb == "???????????") return true;
-  if (name == "." || name == "..") return MatchFcb(maskFcb, Fcb(name), true);
+  if (name == "." || name == "..") return FieldsMatch(maskFcb, Fcb(name));
   // The name's two fields, padded with blanks, without building them.
-  std::size_t dot = name.find('.');
-  std::string_view parts[2] = {name.substr(0, dot), dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1)};
+  const NameParts split(name);
+  const std::string_view parts[2] = {split.base, split.ext};
   const std::size_t widths[2] = {8, 3};
   std::size_t at = 0;
   for (int f = 0; f < 2; ++f) {
@@ -374,8 +407,3 @@ bool MatchFcb(std::string_view maskFcb, std::string_view name) {
   return true;
 }
 
-bool MatchFcb(std::string_view maskFcb, std::string_view nameFcb, bool) {
-  for (std::size_t i = 0; i < 11; ++i)
-    if (maskFcb[i] != '?' && maskFcb[i] != nameFcb[i]) return false;
-  return true;
-}

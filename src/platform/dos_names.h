@@ -43,6 +43,24 @@ std::string DosUpper(std::string_view text);
 // True for a code page 866 character that a DOS file name may hold.
 inline bool DosNameChar(std::uint8_t c) { return dos_detail::kNameChars[c]; }
 
+// A name read once at its first point, as DOS reads a name: the name before
+// the point and the extension after it. Every rule over 8.3 names below
+// (what is one, how a typed one is cut, how one fills a directory entry's
+// eleven characters) asks this rather than looking for the point again.
+struct NameParts {
+  std::string_view base, ext;
+  bool dotted = false;  // a point was there, even with nothing after it
+  explicit NameParts(std::string_view name) {
+    const std::size_t dot = name.find('.');
+    base = name.substr(0, dot);
+    dotted = dot != std::string_view::npos;
+    if (dotted) ext = name.substr(dot + 1);
+  }
+  // The shape of an 8.3 name: 1 to 8 characters, then none or a point and
+  // 1 to 3 (its characters are the caller's to check).
+  bool Fits83() const { return !base.empty() && base.size() <= 8 && ext.size() <= 3 && (!dotted || !ext.empty()); }
+};
+
 // The 8.3 name of a host name (UTF-8) when it is one already, upper case in
 // code page 866; nothing when the host name needs an alias.
 std::optional<std::string> ShortName(std::string_view hostName);
@@ -101,4 +119,3 @@ bool MatchMask(std::string_view mask, std::string_view name);
 // characters, then a name against them.
 std::string MaskFcb(std::string_view mask);
 bool MatchFcb(std::string_view maskFcb, std::string_view name);
-bool MatchFcb(std::string_view maskFcb, std::string_view nameFcb, bool alreadyFcb);
