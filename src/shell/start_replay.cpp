@@ -42,7 +42,7 @@ void ReplayTrace(Workstation& ws) {
   // A pass is never cut short: the key is looked at only once the trace has
   // been drawn to its end and the panel cleared.
   do {
-    PlotTrace(pc, ws.measurement.trace, kStepDelayMs, 150, 60);
+    PlotTrace(pc, ws.measurement.trace, kStepDelayMs, kTraceBase, 60);
     Bar(pc, 10, 10, 630, 370);
   } while (!KeyPressed(pc));
 
