@@ -267,6 +267,31 @@ bool LooksLikeAecgText(std::string_view head) {
   return i != std::string_view::npos && head[i] == '<' && head.find("AnnotatedECG") != std::string_view::npos;
 }
 
+bool IsAecgRoot(std::string_view head) {
+  if (head.empty() || head.size() > static_cast<std::size_t>(INT32_MAX)) return false;
+  std::unique_ptr<xmlTextReader, void (*)(xmlTextReaderPtr)> r(
+      xmlReaderForMemory(head.data(), static_cast<int>(head.size()), nullptr, nullptr, kParseOptions), xmlFreeTextReader);
+  if (!r) return false;
+  // Complaints would reach stderr, and a head cut short ends in one: only
+  // the nodes before the root element count.
+  xmlTextReaderSetStructuredErrorHandler(r.get(), [](void*, xmlErrorPtr) {}, nullptr);
+  while (xmlTextReaderRead(r.get()) == 1) {
+    switch (xmlTextReaderNodeType(r.get())) {
+      case XML_READER_TYPE_ELEMENT: {
+        const xmlChar* name = xmlTextReaderConstLocalName(r.get());
+        const xmlChar* ns = xmlTextReaderConstNamespaceUri(r.get());
+        return name && ns && std::string_view(reinterpret_cast<const char*>(name)) == "AnnotatedECG" &&
+               std::string_view(reinterpret_cast<const char*>(ns)) == "urn:hl7-org:v3";
+      }
+      case XML_READER_TYPE_DOCUMENT_TYPE:
+        return false;  // refused by the reader, so no record
+      default:
+        break;  // the declaration, comments, processing instructions, space
+    }
+  }
+  return false;
+}
+
 bool ParseAecg(std::string_view xml, AecgDocument& out, std::string& error) {
   if (xml.size() > static_cast<std::size_t>(INT32_MAX)) return error = "too large", false;
   return ReadDocument(xmlReaderForMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr, kParseOptions), out, error);

@@ -18,6 +18,10 @@ struct AecgDocument {
 
 // Whether the first bytes of a file are those of an aECG document.
 bool LooksLikeAecgText(std::string_view head);
+// Whether the first few KB of a file open an aECG document: after an
+// optional byte order mark, XML declaration, comments and processing
+// instructions, the root element is AnnotatedECG in the HL7 v3 namespace.
+bool IsAecgRoot(std::string_view head);
 // Reads a document from memory or from a file; false with one line's cause.
 bool ParseAecg(std::string_view xml, AecgDocument& out, std::string& error);
 bool ReadAecgFile(const std::string& path, AecgDocument& out, std::string& error);

@@ -10,6 +10,10 @@
 
 bool LooksLikeAecg(const std::string& path) { return LooksLikeAecgText(FileHead(path, 1 << 16)); }
 
+// 8 KB leaves room for the declaration, a long comment and the root
+// element's namespace and schema attributes.
+bool ClaimsAecg(const std::string& path) { return IsAecgRoot(FileHead(path, 8 << 10)); }
+
 bool OpenAecgRecord(const std::string& path, EcgRecord& record, std::string& error) {
   auto doc = std::make_shared<AecgDocument>();
   if (!ReadAecgFile(path, *doc, error)) return false;

@@ -19,6 +19,8 @@
 #include <memory>
 #include <vector>
 
+#include "formats/record_bytes.h"
+
 namespace {
 // A channel's samples in millivolts are raw * scale + offset.
 struct Channel {
@@ -252,12 +254,16 @@ bool ReadGroup(DcmItem& item, std::size_t g, Group& group, std::vector<EcgSignal
   return true;
 }
 
+bool IsEcgClass(const std::string& sop) {
+  return sop == UID_TwelveLeadECGWaveformStorage || sop == UID_GeneralECGWaveformStorage ||
+         sop == UID_AmbulatoryECGWaveformStorage;
+}
+
 bool FromFileFormat(DcmFileFormat& file, const std::string& name, EcgRecord& record, std::string& error) {
   DcmDataset& ds = *file.getDataset();
   std::string sop = Text(ds, DCM_SOPClassUID);
   if (DcmItem* meta = file.getMetaInfo(); sop.empty() && meta) sop = Text(*meta, DCM_MediaStorageSOPClassUID);
-  if (sop != UID_TwelveLeadECGWaveformStorage && sop != UID_GeneralECGWaveformStorage &&
-      sop != UID_AmbulatoryECGWaveformStorage)
+  if (!IsEcgClass(sop))
     return error = sop.empty() ? "a DICOM file without a SOP class, not an ECG"
                                : "a DICOM file of SOP class " + sop + ", not an ECG waveform",
            false;
@@ -344,6 +350,16 @@ bool LooksLikeDicom(const std::string& path) {
   ssize_t n = pread(fd, magic, sizeof magic, 128);
   close(fd);
   return n == 4 && std::memcmp(magic, "DICM", 4) == 0;
+}
+
+bool ClaimsDicom(const std::string& path) {
+  if (!IsRegularFile(path) || !LooksLikeDicom(path)) return false;
+  Quiet();
+  DcmMetaInfo meta;
+  // Only group 2 is read, and no value longer than a UID is loaded.
+  if (meta.loadFile(path.c_str(), EXS_Unknown, EGL_noChange, 256).bad()) return false;
+  std::string sop = Text(meta, DCM_MediaStorageSOPClassUID);
+  return IsEcgClass(sop);
 }
 
 bool OpenDicomRecord(const std::string& path, EcgRecord& record, std::string& error) {

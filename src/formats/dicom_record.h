@@ -9,3 +9,7 @@
 bool OpenDicomRecord(const std::string& path, EcgRecord& record, std::string& error);
 // Whether a file begins as a DICOM file does ("DICM" after the preamble).
 bool LooksLikeDicom(const std::string& path);
+// Whether a file is shown as a record: a DICOM file whose meta header (read
+// alone, a few hundred bytes) names one of the ECG storage classes. Images
+// and other objects stay plain files.
+bool ClaimsDicom(const std::string& path);

@@ -8,9 +8,11 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <strings.h>
 
 #include "formats/edf_header.h"
 #include "formats/fail.h"
+#include "formats/record_bytes.h"
 #include "formats/record_files.h"
 
 namespace {
@@ -54,12 +56,14 @@ std::string PhysicalRange(const edf_param_struct& p) {
 }  // namespace
 
 bool LooksLikeEdf(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  char head[8] = {};
-  ssize_t n = read(fd, head, sizeof head);
-  close(fd);
-  return n == 8 && (std::memcmp(head, "0       ", 8) == 0 || std::memcmp(head, "\xff" "BIOSEMI", 8) == 0);
+  const std::string head = FileHead(path, 8);
+  return head == "0       " || head == "\xff" "BIOSEMI";
+}
+
+bool ClaimsEdf(const std::string& path) {
+  const std::size_t dot = path.rfind('.');
+  return (dot != std::string::npos && strcasecmp(path.c_str() + dot, ".edf") == 0 && IsRegularFile(path)) ||
+         LooksLikeEdf(path);
 }
 
 bool OpenEdfRecord(const std::string& path, EcgRecord& record, std::string& error) {

@@ -24,3 +24,13 @@ bool LooksLikeEdf(const std::string& path);
 bool LooksLikeGdf(const std::string& path);
 bool LooksLikeAecg(const std::string& path);
 bool LooksLikeScp(const std::string& path);
+// Whether a file named as a record of its format is one, by its first few
+// KB: what a listing of the host's files shows as a record folder. An
+// ".edf" file is meant as a record whatever it holds; a ".bdf" one (also a
+// bitmap font's name) only when it begins as a BDF header does. An ".xml"
+// file only when its root element is an HL7 v3 AnnotatedECG; an ".scp" one
+// when it carries the SCP-ECG mark, or its first section is section 0 and
+// its stated length is the file's.
+bool ClaimsEdf(const std::string& path);
+bool ClaimsAecg(const std::string& path);
+bool ClaimsScp(const std::string& path);

@@ -14,11 +14,11 @@ namespace {
 // look at. The others are told apart by their first bytes.
 constexpr RecordReader kReaders[] = {
     {"WFDB", "a WFDB record", LooksLikeWfdb, OpenWfdbRecord, ".hea"},
-    {"EDF", "an EDF file", LooksLikeEdf, OpenEdfRecord, ".edf .bdf"},
-    {"GDF", "a GDF file", LooksLikeGdf, OpenGdfRecord, ".gdf"},
-    {"HL7 aECG", "an HL7 aECG document", LooksLikeAecg, OpenAecgRecord, ".xml"},
-    {"DICOM", "a DICOM file", LooksLikeDicom, OpenDicomRecord, ".dcm"},
-    {"SCP-ECG", "an SCP-ECG record", LooksLikeScp, OpenScpRecord, ".scp"},
+    {"EDF", "an EDF file", LooksLikeEdf, OpenEdfRecord, ".edf .bdf", ClaimsEdf},
+    {"GDF", "a GDF file", LooksLikeGdf, OpenGdfRecord, ".gdf", LooksLikeGdf},
+    {"HL7 aECG", "an HL7 aECG document", LooksLikeAecg, OpenAecgRecord, ".xml", ClaimsAecg},
+    {"DICOM", "a DICOM file", LooksLikeDicom, OpenDicomRecord, ".dcm", ClaimsDicom},
+    {"SCP-ECG", "an SCP-ECG record", LooksLikeScp, OpenScpRecord, ".scp", ClaimsScp},
 };
 
 // Every reader's samples pass one check: a value that is not a number or

@@ -16,8 +16,14 @@ struct RecordReader {
   // cause.
   bool (*open)(const std::string& path, EcgRecord& record, std::string& error);
   // The extensions its files carry, e.g. ".edf .bdf": a listing of a large
-  // directory tells records by their names, without opening each file.
+  // directory tells record candidates by their names, without opening the
+  // other files.
   std::string_view extensions = {};
+  // Whether a file named with one of those extensions is one of its records,
+  // by a look at no more than its first few KB: other programs name their
+  // files ".xml" or ".bdf" too, and those stay plain files. nullptr where
+  // the name is enough, so that a broken header still shows as a record.
+  bool (*claims)(const std::string& path) = nullptr;
 };
 
 // Every reader, in the order formats are tried.

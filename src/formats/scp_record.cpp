@@ -25,6 +25,18 @@ bool LooksLikeScp(const std::string& path) {
          strcasecmp(path.c_str() + dot, ".scp") == 0;
 }
 
+bool ClaimsScp(const std::string& path) {
+  long long size = 0;
+  if (!IsRegularFile(path, &size)) return false;
+  std::string head = FileHead(path, 22);
+  auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(head.data()), head.size());
+  if (LooksLikeScpBytes(bytes)) return true;
+  // Records written before the mark was kept in section 0's header: their
+  // first section is section 0 and their record length is the file's.
+  return bytes.size() == 22 && bytes[8] == 0 && bytes[9] == 0 &&
+         static_cast<long long>(LeUnsigned(bytes.data() + 2, 4)) == size;
+}
+
 bool OpenScpRecord(const std::string& path, EcgRecord& record, std::string& error) {
   std::string bytes;
   if (!ReadWholeFile(path, kMaxBytes, bytes, error)) return false;

@@ -292,6 +292,71 @@ TEST(RecordFolders, BadRecordsListAsEmptyFoldersOrNotAtAllAndNothingIsWritten) {
   EXPECT_EQ(Snapshot(f.root), before);
 }
 
+// Other programs' files that carry a record's extension stay plain files,
+// listed and opened as they are; a record is told by its first bytes.
+TEST(RecordFolders, FilesNamedLikeRecordsAreRecordsOnlyByTheirFirstBytes) {
+  Fixture f;
+  const std::string aecgRoot = "<AnnotatedECG xmlns=\"urn:hl7-org:v3\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">";
+  std::string scpOld(22, '\0');
+  scpOld[2] = 22;  // its record length, the file's
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool record;
+  } cases[] = {
+      {"config.xml", "<?xml version=\"1.0\"?>\n<config><AnnotatedECG/></config>\n", false},
+      {"comment.xml", "<!-- an AnnotatedECG once -->\n<notes/>\n", false},
+      {"otherns.xml", "<AnnotatedECG xmlns=\"urn:example\"></AnnotatedECG>", false},
+      {"nons.xml", "<AnnotatedECG></AnnotatedECG>", false},
+      {"doctype.xml", "<!DOCTYPE AnnotatedECG>\n" + aecgRoot + "</AnnotatedECG>", false},
+      {"text.xml", "AnnotatedECG urn:hl7-org:v3", false},
+      {"late.xml", "<!--" + std::string(9000, '-') + "-->" + aecgRoot + "</AnnotatedECG>", false},
+      {"empty.xml", "", false},
+      {"bare.xml", aecgRoot + "</AnnotatedECG>", true},
+      // A head cut off in the middle of the document still shows its root.
+      {"long.xml", "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- exported -->\n<?xml-stylesheet href=\"a.xsl\"?>\n"
+                   "<v3:AnnotatedECG xmlns:v3=\"urn:hl7-org:v3\">" + std::string(20000, ' ') + "<v3:id/></v3:AnnotatedECG>",
+       true},
+      {"font.bdf", "STARTFONT 2.1\nFONT -misc-fixed\n", false},
+      {"biosemi.bdf", std::string("\xff" "BIOSEMI") + std::string(248, ' '), true},
+      {"notes.gdf", "GDF? no, a note\n", false},
+      {"gdf2.gdf", "GDF 2.20" + std::string(248, '\0'), true},
+      {"dataset.dcm", std::string(200, '\0'), false},
+      {"notes.scp", "scp user@host:file /tmp/\n", false},
+      {"marked.scp", std::string(16, '\0') + "SCPECG", true},
+      {"old.scp", scpOld, true},
+      {"fake.edf", std::string(300, 'x'), true},  // an .edf is always meant as one
+  };
+  for (const Case& c : cases) f.Write(c.name, c.bytes);
+  // DICOM objects by DCMTK's own writer: an ECG is a record, an image not.
+  for (auto [name, sop] : {std::pair{"ecg.dcm", "1.2.840.10008.5.1.4.1.1.9.1.1"}, std::pair{"ct.dcm", "1.2.840.10008.5.1.4.1.1.2"}}) {
+    f.Write(std::string(name) + ".dump", std::string("(0008,0016) UI [") + sop + "]\n(0008,0018) UI [1.2.826.0.1.3680043.2.1]\n");
+    const std::string cmd = "dump2dcm -q " + scenario::Quote((f.root / (std::string(name) + ".dump")).string()) + " " +
+                            scenario::Quote((f.root / name).string());
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  }
+
+  PosixFiles posix;
+  RecordFolders files(posix, "test");
+  auto top = Listed(files, f.root);
+  std::map<std::string, HostKind> kinds(top.begin(), top.end());
+  auto check = [&](const std::string& name, const std::string& bytes, bool record) {
+    SCOPED_TRACE(name);
+    const std::string path = (f.root / name).string();
+    const HostKind kind = record ? HostKind::Directory : HostKind::Regular;
+    EXPECT_EQ(kinds[name], kind);
+    auto st = files.Stat(path);
+    ASSERT_TRUE(st);
+    EXPECT_EQ(st->kind, kind) << "Stat says what the listing said";
+    if (record) return;
+    EXPECT_EQ(ReadStrip(files, path), bytes.substr(0, 2000)) << "opened as the plain file it is";
+    EXPECT_EQ(files.RealPath(path), posix.RealPath(path));
+  };
+  for (const Case& c : cases) check(c.name, c.bytes, c.record);
+  check("ecg.dcm", "", true);
+  check("ct.dcm", scenario::ReadFile(f.root / "ct.dcm"), false);
+}
+
 TEST(RecordFolders, AStripWhoseBytesCannotBeReadReadsEmptyAndSaysWhy) {
   Fixture f;
   f.Write("r.hea", "r 1 500 1000\nr.dat 16 1000 16 0 0 0 0 II\n");

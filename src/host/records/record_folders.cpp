@@ -79,17 +79,26 @@ bool MakeStripBytes(const EcgRecord& record, const RecordTree& tree, const TreeN
 }
 }  // namespace
 
-bool IsRecordName(std::string_view name) {
+namespace {
+const RecordReader* RecordReaderByName(std::string_view name) {
   for (const RecordReader& r : RecordReaders()) {
     std::string_view list = r.extensions;
     while (!list.empty()) {
       std::size_t space = list.find(' ');
       std::string_view ext = list.substr(0, space);
-      if (!ext.empty() && name.size() > ext.size() && EndsWithNoCase(name, ext)) return true;
+      if (!ext.empty() && name.size() > ext.size() && EndsWithNoCase(name, ext)) return &r;
       list = space == std::string_view::npos ? std::string_view() : list.substr(space + 1);
     }
   }
-  return false;
+  return nullptr;
+}
+}  // namespace
+
+bool IsRecordName(std::string_view name) { return RecordReaderByName(name) != nullptr; }
+
+bool IsRecordFile(const std::string& path, std::string_view name) {
+  const RecordReader* r = RecordReaderByName(name);
+  return r && (!r->claims || r->claims(path));
 }
 
 RecordFolders::RecordFolders(HostFileSystem& real, std::string program)
@@ -108,6 +117,7 @@ std::optional<RecordFolders::Place> RecordFolders::Locate(const std::string& pat
     auto e = real_.Stat(prefix);
     if (!e || e->kind == HostKind::Other) return std::nullopt;
     if (e->kind == HostKind::Directory) continue;  // a real directory that happens to be named so
+    if (!IsRecordFile(prefix, parts[i])) return std::nullopt;  // a plain file that happens to be named so
     return Place{prefix, *e, std::vector<std::string>(parts.begin() + static_cast<std::ptrdiff_t>(i) + 1, parts.end())};
   }
   return std::nullopt;
@@ -140,8 +150,9 @@ std::shared_ptr<const RecordFolders::Opened> RecordFolders::Record(const std::st
 void RecordFolders::EachEntry(const std::string& dir, const std::function<void(HostEntry&&)>& take) {
   auto place = Locate(dir);
   if (!place) {
-    real_.EachEntry(dir, [&take](HostEntry&& e) {
-      if (e.kind == HostKind::Regular && IsRecordName(e.name)) e.kind = HostKind::Directory;
+    const std::string prefix = dir.ends_with('/') ? dir : dir + "/";
+    real_.EachEntry(dir, [&](HostEntry&& e) {
+      if (e.kind == HostKind::Regular && IsRecordFile(prefix + e.name, e.name)) e.kind = HostKind::Directory;
       take(std::move(e));
     });
     return;

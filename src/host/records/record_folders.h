@@ -1,6 +1,7 @@
 // The host's files with every ECG record shown as a folder of cardiogram
 // strips. A record file that one of the readers knows by its name (WFDB
-// ".hea", EDF, ...) is a directory to the DOS view; below it lie its
+// ".hea", EDF, ...) and, where others use the name too (".xml"), by its
+// first bytes, is a directory to the DOS view; below it lie its
 // signals, time folders and strips, made when they are read and never
 // written anywhere. Everything else goes to the host's files unchanged.
 #pragma once
@@ -50,3 +51,6 @@ class RecordFolders : public HostFileSystem {
 
 // Whether a host name is one a record reader claims by its extension.
 bool IsRecordName(std::string_view name);
+// Whether the host file at path, named name, is shown as a record: its name
+// is a record's and its reader claims its first bytes.
+bool IsRecordFile(const std::string& path, std::string_view name);
