@@ -302,13 +302,30 @@ TEST_F(GraphicsTest, ImagePutEdgeRules) {
 }
 
 TEST_F(GraphicsTest, ImagesReachingOffTheScreenDoNoHarm) {
+  // A screen of every colour, so that a pixel an image changes shows.
+  for (int y = 0; y < kGraphHeight; ++y)
+    for (int x = 0; x < kGraphWidth; ++x) PutPixel(pc, x, y, (x + 3 * y) % 16);
+  const auto before = pc.display.pixels;
+  // The pixels outside the rectangle (x1, y1)-(x2, y2) that are not what they were.
+  auto changedOutside = [&](int x1, int y1, int x2, int y2) {
+    int n = 0;
+    for (int y = 0; y < kGraphHeight; ++y)
+      for (int x = 0; x < kGraphWidth; ++x) {
+        const bool inside = x >= x1 && x <= x2 && y >= y1 && y <= y2;
+        const auto at = static_cast<std::size_t>(y * kGraphWidth + x);
+        n += !inside && pc.display.pixels[at] != before[at];
+      }
+    return n;
+  };
+
   // A mark saved at column -1, drawn and put back, as the measuring cursors
-  // may do before the first step.
+  // may do before the first step: the screen stays as it was.
   std::vector<std::uint8_t> buffer(ImageSize(0, 0, 1, 20));
   GetImage(pc, -1, 470, 0, 490, buffer);
   Line(pc, -1, 470, -1, 490);
   PutImageAnd(pc, -1, 470, buffer);
-  // Buffers too small for the rectangle, and junk headers, stay within bounds.
+  EXPECT_EQ(changedOutside(0, 0, -1, -1), 0);
+  // Buffers too small for the rectangle, and junk headers, change nothing.
   std::vector<std::uint8_t> tiny(8, 0xFF);
   GetImage(pc, 0, 0, 639, 479, tiny);
   PutImageAnd(pc, 0, 0, tiny);
@@ -317,8 +334,14 @@ TEST_F(GraphicsTest, ImagesReachingOffTheScreenDoNoHarm) {
   std::vector<std::uint8_t> none;
   GetImage(pc, 0, 0, 1, 1, none);
   PutImageAnd(pc, 0, 0, none);
+  EXPECT_EQ(changedOutside(0, 0, -1, -1), 0);
+  // A rectangle too wide to save leaves the buffer with the mark's image
+  // (2 x 21, its left column off the screen): put at the corner, it changes
+  // only its own rectangle, the off-screen column ANDing as 0.
   GetImage(pc, -2'000'000'000, -2'000'000'000, 2'000'000'000, 2'000'000'000, buffer);
   PutImageAnd(pc, 0, 0, buffer);
+  EXPECT_EQ(changedOutside(0, 0, 1, 20), 0);
+  for (int y = 0; y <= 20; ++y) EXPECT_EQ(GetPixel(pc, 0, y), 0) << y;
 }
 
 TEST_F(GraphicsTest, ValuesZeroAndOneBothShowDarkBlue) {

@@ -12,6 +12,7 @@
 #include "measure/trace_plot.h"
 #include "platform/fonts.h"
 #include "platform/graphics.h"
+#include "golden_picture.h"
 #include "graphics_checks.h"
 #include "test_host.h"
 #include "shell/workstation.h"
@@ -35,30 +36,6 @@ std::vector<std::pair<int, int>> LitPixels(const Pc& pc) {
     for (int x = 0; x < kGraphWidth; ++x)
       if (Px(pc, x, y) != 0) lit.emplace_back(x, y);
   return lit;
-}
-
-// The colours a raised (or sunken) two-ring frame gives the corners of the
-// rectangle and of its outer ring: top-right and bottom-left take the
-// colour of the left and top sides, drawn last.
-void ExpectFrame(const Pc& pc, const PanelRect& r, bool sunken) {
-  const int lit = sunken ? kDarkGrey : kWhite, shade = sunken ? kWhite : kDarkGrey;
-  SCOPED_TRACE("frame (" + std::to_string(r.x1) + ", " + std::to_string(r.y1) + ", " +
-               std::to_string(r.x2) + ", " + std::to_string(r.y2) + ")");
-  for (int n = 0; n < 2; ++n) {
-    EXPECT_EQ(Px(pc, r.x1 - n, r.y1 - n), lit);
-    EXPECT_EQ(Px(pc, r.x2 + n, r.y1 - n), lit);
-    EXPECT_EQ(Px(pc, r.x1 - n, r.y2 + n), lit);
-    EXPECT_EQ(Px(pc, r.x2 + n, r.y2 + n), shade);
-    EXPECT_EQ(Px(pc, (r.x1 + r.x2) / 2, r.y1 - n), lit);
-    EXPECT_EQ(Px(pc, r.x1 - n, (r.y1 + r.y2) / 2), lit);
-    EXPECT_EQ(Px(pc, (r.x1 + r.x2) / 2, r.y2 + n), shade);
-    EXPECT_EQ(Px(pc, r.x2 + n, (r.y1 + r.y2) / 2), shade);
-  }
-  // Just outside the outer ring is background, just inside ring 0 the panel.
-  EXPECT_EQ(Px(pc, r.x1 - 2, r.y1 - 2), kBackground);
-  EXPECT_EQ(Px(pc, r.x2 + 2, r.y2 + 2), kBackground);
-  EXPECT_EQ(Px(pc, r.x1 + 1, r.y1 + 1), kGrey);
-  EXPECT_EQ(Px(pc, r.x2 - 1, r.y2 - 1), kGrey);
 }
 
 struct PlotCase {
@@ -196,90 +173,20 @@ struct ScreenFixture {
   }
 };
 
-struct Placed {
-  int x, y;
-  std::string_view text;
-};
-
-TEST(IntervalScreen, PanelsTraceTextsAndColours) {
+// The whole screen as drawn, against its golden picture (tests/golden): the
+// panels and their frames, the trace at 150 + sample, the reference diagram,
+// the value table and the key help, each where it stands and in its colour.
+TEST(IntervalScreen, MatchesItsGoldenPicture) {
   ScreenFixture f(false);
-  const Pc& pc = f.t.pc;
   EXPECT_EQ(f.ws.measurement.AmplitudeScale, 42);
-  EXPECT_EQ(pc.graphics.colour, kWhite);
-
-  const PanelRect panels[] = {
-      {10, 10, 410, 155}, {420, 10, 630, 155}, {10, 165, 630, 390}, {10, 400, 630, 470}};
-  for (const PanelRect& p : panels) ExpectFrame(pc, p, false);
-  // The worked example of the diagram panel's frame.
-  EXPECT_EQ(Px(pc, 410, 10), kWhite);
-  EXPECT_EQ(Px(pc, 10, 155), kWhite);
-  EXPECT_EQ(Px(pc, 410, 155), kDarkGrey);
-  EXPECT_EQ(Px(pc, 415, 100), kBackground);  // between two panels
-  EXPECT_EQ(Px(pc, 300, 160), kBackground);
-
-  // The trace at 150 + sample in the trace panel; column 23 stays grey.
-  for (int x = 24; x <= 614; ++x) ASSERT_EQ(Px(pc, x, 250), kRed) << x;
-  EXPECT_EQ(Px(pc, 23, 250), kGrey);
-  EXPECT_EQ(Px(pc, 615, 250), kGrey);
-
-  for (int x = 420; x <= 630; ++x) {
-    EXPECT_EQ(Px(pc, x, 30), kRed) << x;
-    EXPECT_EQ(Px(pc, x, 60), kRed) << x;
-  }
-  for (int y = 31; y <= 154; ++y) EXPECT_EQ(Px(pc, 530, y), kRed) << y;
-  EXPECT_EQ(Px(pc, 530, 156), kDarkGrey);  // the frame's ring 1 is not overdrawn
-
-  for (int x = 11; x <= 629; ++x) EXPECT_EQ(Px(pc, x, 425), kRed) << x;
-  for (int y = 426; y <= 469; ++y) {
-    EXPECT_EQ(Px(pc, 200, y), kRed) << y;
-    EXPECT_EQ(Px(pc, 490, y), kRed) << y;
-  }
-
-  const Placed texts[] = {
-      {422, 16, "Оценка ЭКГ по Длительности"_cp},
-      {440, 42, "Интервал:"_cp},
-      {556, 42, "Секунд:  "_cp},
-      {434, 73, "1. P - Q :"_cp},
-      {434, 93, "2. Q R S :"_cp},
-      {434, 113, "3. Q - T :"_cp},
-      {434, 133, "4. R - R :"_cp},
-      {185, 409, "К л а в и ш и  у п р а в л е н и я :"_cp},
-      {0, 435, "   Перемещение курсора:         Измерение интервалов:           Выход в меню:"_cp},
-      {0, 454, "      Пробел (space)       Начало - N Конец - K Пропуск - P       Кл. - ESC     "_cp},
-      {212, 40, "1. - Интервал P - Q"_cp},
-  };
-  for (const Placed& p : texts) EXPECT_TRUE(TextShown(pc, p.x, p.y, p.text, kRed));
-  // The key help reaches the screen's left edge, outside the key panel.
-  EXPECT_EQ(Px(pc, 3, 446), kBackground);
+  EXPECT_EQ(f.t.pc.graphics.colour, kWhite);
+  golden::ExpectScreen(f.t.pc.display, "interval_screen");
 }
 
-TEST(AmplitudeScreen, TallerUpperPanelsAndItsOwnTexts) {
+TEST(AmplitudeScreen, MatchesItsGoldenPicture) {
   ScreenFixture f(true);
-  const Pc& pc = f.t.pc;
-  EXPECT_EQ(pc.graphics.colour, kWhite);
-  const PanelRect panels[] = {
-      {10, 10, 410, 165}, {420, 10, 630, 165}, {10, 175, 630, 390}, {10, 400, 630, 470}};
-  for (const PanelRect& p : panels) ExpectFrame(pc, p, false);
-  EXPECT_EQ(Px(pc, 300, 170), kBackground);
-
-  for (int x = 24; x <= 614; ++x) ASSERT_EQ(Px(pc, x, 250), kRed) << x;
-  for (int y = 31; y <= 164; ++y) EXPECT_EQ(Px(pc, 530, y), kRed) << y;
-
-  const Placed texts[] = {
-      {425, 16, " Оценка ЭКГ по Амплитуде"_cp},
-      {440, 42, "Зубец:"_cp},
-      {544, 42, "Амплитуда:  "_cp},
-      {434, 73, " 1. P :"_cp},
-      {434, 93, " 2. Q :"_cp},
-      {434, 113, " 3. R :"_cp},
-      {434, 133, " 4. S :"_cp},
-      {434, 153, " 5. T :"_cp},
-      {185, 409, "К л а в и ш и  у п р а в л е н и я :"_cp},
-      {0, 435, "   Перемещение курсора:         Измерение амплитуды:            Выход в меню:"_cp},
-      {0, 454, "      Пробел (space)      Изолиния-N   Макс.-K   Отсутст.-P          ESC        "_cp},
-      {102, 12, "R"},
-  };
-  for (const Placed& p : texts) EXPECT_TRUE(TextShown(pc, p.x, p.y, p.text, kRed));
+  EXPECT_EQ(f.t.pc.graphics.colour, kWhite);
+  golden::ExpectScreen(f.t.pc.display, "amplitude_screen");
 }
 
 TEST(AnalysisGraphics, BackgroundAndPaletteEntry1BothShowDarkBlue) {
