@@ -268,7 +268,9 @@ bool LooksLikeAecgText(std::string_view head) {
 }
 
 bool IsAecgRoot(std::string_view head) {
-  if (head.empty() || head.size() > static_cast<std::size_t>(INT32_MAX)) return false;
+  // Most XML files never name the element: they cost no parser.
+  if (head.find("AnnotatedECG") == std::string_view::npos || head.size() > static_cast<std::size_t>(INT32_MAX))
+    return false;
   std::unique_ptr<xmlTextReader, void (*)(xmlTextReaderPtr)> r(
       xmlReaderForMemory(head.data(), static_cast<int>(head.size()), nullptr, nullptr, kParseOptions), xmlFreeTextReader);
   if (!r) return false;
