@@ -12,6 +12,7 @@
 #include "host/window/key_map.h"
 #include "host/window/status_line.h"
 #include "host/window/window_manager.h"
+#include "host/window/x_errors.h"
 #include "platform/display.h"
 
 namespace {
@@ -71,6 +72,7 @@ bool WindowHost::Open(std::string& error) {
   // complains on standard error otherwise. SDL_VIDEODRIVER still wins.
   SDL_SetHint(SDL_HINT_VIDEODRIVER,
               std::getenv("WAYLAND_DISPLAY") || std::getenv("XDG_RUNTIME_DIR") ? "x11,wayland,kmsdrm" : "x11,kmsdrm");
+  TolerateSendsToGoneWindows();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     error = SDL_GetError();
     return false;
