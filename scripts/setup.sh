@@ -5,7 +5,7 @@
 #   setup.sh web    what building and running the web page needs
 set -euo pipefail
 run_packages=(g++ cmake make pkg-config zlib1g-dev libpng-dev libsdl2-dev console-setup-linux)
-test_packages=(libgtest-dev xvfb xdotool x11-apps imagemagick clang-16 libclang-rt-16-dev)
+test_packages=(libgtest-dev xvfb xdotool x11-apps x11-xserver-utils imagemagick clang-16 libclang-rt-16-dev)
 # netpbm: pbmtoepson, the independent check of the printer's bit-image bands.
 test_packages+=(netpbm)
 # emscripten: the web page's build; chromium: its browser test.

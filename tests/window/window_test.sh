@@ -13,7 +13,7 @@ velmor=$(realpath "$velmor")
 headless=$(realpath "$headless")
 scale=$(realpath "$scale")
 
-for tool in Xvfb xdotool import convert compare identify cc pkg-config; do
+for tool in Xvfb xdotool xmodmap import convert compare identify cc pkg-config; do
   command -v "$tool" >/dev/null 2>&1 || { echo "window_test: $tool is missing; skipped"; exit 77; }
 done
 pkg-config --exists x11 || { echo "window_test: the X11 development files are missing; skipped"; exit 77; }
@@ -32,10 +32,18 @@ fail() {
   exit 1
 }
 
+# Every wait below is for something to happen, given a generous deadline: a
+# loaded machine (several builds at once) can take seconds for what takes
+# milliseconds alone, and nothing here is a measure of speed.
+patience=60
+# True while fewer than $patience seconds have passed since STARTED (date +%s).
+in_time() { [ $(($(date +%s) - $1)) -lt "$patience" ]; }
+
 # The X server picks a free display itself and tells its number.
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb=$!
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+started=$(date +%s)
+while ! [ -s "$work/display" ] && in_time "$started"; do sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 DISPLAY=:$(cat "$work/display")
 export DISPLAY
@@ -44,11 +52,26 @@ export DISPLAY
 cc -O2 -o "$work/close_window" "$here/close_window.c" $(pkg-config --cflags --libs x11) || fail "cannot build close_window"
 mkdir "$work/run" "$work/expected"
 
+# xdotool types a character the keyboard lacks through a key it remaps for
+# that character and maps back after it: a window busy on a loaded machine
+# reads that key later, under another mapping, and gets another character or
+# none. The characters typed below get keys of their own first, so that no
+# mapping changes while a window reads its keys.
+set -- Cyrillic_zhe Cyrillic_ZHE Cyrillic_io Cyrillic_IO Cyrillic_el Cyrillic_EL Cyrillic_te Cyrillic_TE \
+  Cyrillic_yeru Cyrillic_YERU Cyrillic_shorti Cyrillic_SHORTI numerosign numerosign
+for code in $(xmodmap -pke | awk 'NF == 3 && $1 == "keycode" { print $2 }'); do
+  [ $# -ge 2 ] || break
+  xmodmap -e "keycode $code = $1 $2" || fail "cannot bind $1 to key $code"
+  shift 2
+done
+[ $# = 0 ] || fail "too few free keys to bind $*"
+
 # Starts velmor with the given host options and waits for its window.
 start_window() {
+  window_started=$(date +%s)
   (cd "$work/run" && exec "$velmor" "$@" >"$work/velmor.out" 2>"$work/velmor.err") &
   app=$!
-  window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Velmor$' | head -n 1)
+  window=$(timeout "$patience" xdotool search --sync --onlyvisible --name '^Velmor$' | head -n 1)
   [ -n "$window" ] || fail "no window appeared: $(cat "$work/velmor.err")"
   xdotool windowfocus --sync "$window"
 }
@@ -100,22 +123,49 @@ shot() {
   "$scale" scale "$2" "$w" "$h" "$work/scaled.png" || fail "cannot scale $2"
 }
 
-# Waits up to 3 s for the window to show the expected picture NAME (blinking
-# parts are caught in the phase the headless picture shows).
+# Waits for the window to show the expected picture NAME, or one of the
+# pictures NAME.CLOCK made for each clock it may have read (blinking parts are
+# caught in the phase the headless picture shows). The clock it matched is
+# kept in $seen_clock.
 expect_picture() {
-  for _ in $(seq 30); do
-    shot "$work/$1.png" "$work/expected/$1.png"
-    differ=$(compare -metric AE "$work/$1.png" "$work/scaled.png" null: 2>&1)
-    [ "$differ" = 0 ] && { echo "window_test: $1 matches the headless picture (window ${WIDTH}x${HEIGHT})"; return 0; }
+  started=$(date +%s)
+  while :; do
+    for expected in "$work/expected/$1.png" "$work/expected/$1".clock*.png; do
+      [ -f "$expected" ] || continue
+      shot "$work/$1.png" "$expected"
+      differ=$(compare -metric AE "$work/$1.png" "$work/scaled.png" null: 2>&1)
+      if [ "$differ" = 0 ]; then
+        case $expected in *.clock*) seen_clock=$(cat "${expected%.png}.txt") ;; esac
+        echo "window_test: $1 matches the headless picture (window ${WIDTH}x${HEIGHT})"
+        return 0
+      fi
+    done
+    in_time "$started" || break
     sleep 0.1
   done
   fail "$1: $differ pixels differ from the headless picture scaled to ${w}x${h}"
 }
 
-# Some screens show the clock's hour and minute: keys are sent well inside a
-# minute, and velmor-headless is given the time the window saw.
-inside_a_minute() { while [ "$(date +%S)" -ge 55 ]; do sleep 0.5; done; }
-now() { date '+%Y-%m-%d %H:%M:%S'; }
+# Some screens show the clock's hour and minute, read by the window at some
+# moment between its start and now: velmor-headless draws such a picture NAME
+# once for each minute in that span (a loaded machine may cross into the
+# next), and expect_picture takes any of them.
+clock_pictures() {
+  name=$1
+  shift
+  rm -f "$work/expected/$name".*
+  last=$(date +%s)
+  at=$window_started
+  n=0
+  while [ "$at" -le "$last" ]; do
+    clock=$(date -d "@$at" '+%Y-%m-%d %H:%M:%S')
+    headless_picture "$name" "$@" --clock "$clock" || return 1
+    mv "$work/expected/$name.png" "$work/expected/$name.clock$n.png"
+    echo "$clock" >"$work/expected/$name.clock$n.txt"
+    n=$((n + 1))
+    at=$(((at / 60 + 1) * 60))
+  done
+}
 
 # The main screen and the board message (item 4), then the same picture in a
 # larger window and in a wide one that letterboxes it; closing ends with 255.
@@ -140,12 +190,14 @@ for size in "640 480" "800 600"; do
 done
 # Alt+Enter with no window manager: the whole screen, the picture 4:3 and
 # centred in it; Alt+Enter again gives the window back.
-# Waits up to 3 s for the window's geometry, as "WxH" or "WxH+X+Y".
+# Waits for the window's geometry, as "WxH" or "WxH+X+Y".
 wait_geometry() {
-  for _ in $(seq 30); do
+  started=$(date +%s)
+  while :; do
     eval "$(xdotool getwindowgeometry --shell "$window")"
     case $1 in *+*) now="${WIDTH}x${HEIGHT}+${X}+${Y}" ;; *) now="${WIDTH}x${HEIGHT}" ;; esac
     [ "$now" = "$1" ] && return 0
+    in_time "$started" || break
     sleep 0.1
   done
   fail "$2 gave $now, not $1"
@@ -187,28 +239,25 @@ if ! [ -f "$sample" ] || ! headless_picture interval "$to_interval" "$@" ||
   ! grep -q '"mode": "graphics"' "$work/expected/interval.json"; then
   echo "window_test: velmor-headless does not reach the measuring screen; those comparisons left out"
 else
-  inside_a_minute
   start_window "$@"
   xdotool key --delay 30 Down Return Right Return
   xdotool type --delay 30 "12:30"
   xdotool key --delay 30 Return Return Return Return Return Return Return Escape
-  headless_picture interval "$to_interval" "$@" --clock "$(now)"
+  clock_pictures interval "$to_interval" "$@" || fail "velmor-headless did not run"
   expect_picture interval
   close_window "on the measuring screen"
 
-  inside_a_minute
   start_window "$@"
   xdotool key --delay 30 Down Return Right Return
-  # xdotool types a character the keyboard lacks through a key it remaps for
-  # that character; a window still busy reads the key under the next
-  # character's mapping. So the typing waits for the form to stand ready.
-  headless_picture form "{Down}{Enter}{Right}{Enter}" "$@" --clock "$(now)"
+  # The typing waits for the form to stand ready (its Cyrillic letters have
+  # keys of their own, bound above).
+  clock_pictures form "{Down}{Enter}{Right}{Enter}" "$@" || fail "velmor-headless did not run"
   expect_picture form
-  xdotool type --delay 60 "$typed"
+  xdotool type --delay 30 "$typed"
   # Alt+R turns the readout; it types nothing into the form.
   xdotool key alt+r alt+r
   xdotool key --delay 30 Left BackSpace Home Delete
-  headless_picture typed "{Down}{Enter}{Right}{Enter}$typed{Left}{Bksp}{Home}{Del}" "$@" --clock "$(now)"
+  headless_picture typed "{Down}{Enter}{Right}{Enter}$typed{Left}{Bksp}{Home}{Del}" "$@" --clock "$seen_clock"
   expect_picture typed
   close_window "in the patient form"
 fi
@@ -225,7 +274,11 @@ cp "$work/headless/final.png" "$work/expected/stopped.png" || fail "velmor-headl
 start_window "$@"
 xdotool key --delay 30 Down Return Right Return
 expect_picture stopped
-grep -q "Runtime error 100 at" "$work/velmor.out" || fail "no run-time error line on standard output"
+started=$(date +%s)
+until grep -q "Runtime error 100 at" "$work/velmor.out"; do
+  in_time "$started" || fail "no run-time error line on standard output"
+  sleep 0.1
+done
 sleep 0.5
 kill -0 "$app" 2>/dev/null || fail "the window closed at the run-time error without waiting for a key"
 xdotool key space
