@@ -52,6 +52,17 @@ export DISPLAY
 cc -O2 -o "$work/close_window" "$here/close_window.c" $(pkg-config --cflags --libs x11) || fail "cannot build close_window"
 mkdir "$work/run" "$work/expected"
 
+# An event sent to a window that is gone passes (SDL's wake-up of its own
+# event loop may come back so once the window is closed, and must not turn
+# the run's exit code into 1); any other X error still ends the program as
+# Xlib ends it.
+probe=$(dirname "$scale")/x_errors_probe
+"$probe" gone 2>"$work/probe.err" || fail "an event sent to a window that is gone ended the program: $(cat "$work/probe.err")"
+"$probe" other 2>"$work/probe.err"
+code=$?
+{ [ "$code" = 1 ] && grep -q BadWindow "$work/probe.err"; } ||
+  fail "another X error did not end the program as Xlib does (exit code $code): $(cat "$work/probe.err")"
+
 # xdotool types a character the keyboard lacks through a key it remaps for
 # that character and maps back after it: a window busy on a loaded machine
 # reads that key later, under another mapping, and gets another character or
