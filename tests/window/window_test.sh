@@ -39,8 +39,11 @@ patience=60
 # True while fewer than $patience seconds have passed since STARTED (date +%s).
 in_time() { [ $(($(date +%s) - $1)) -lt "$patience" ]; }
 
-# The X server picks a free display itself and tells its number.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+# The X server picks a free display itself and tells its number. It keeps
+# its state when its last client leaves (-noreset): a reset would drop the
+# keys bound below and refuse the next tool that connects while it is under
+# way.
+Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb=$!
 started=$(date +%s)
 while ! [ -s "$work/display" ] && in_time "$started"; do sleep 0.1; done
