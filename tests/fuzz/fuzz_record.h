@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "formats/ecg_record.h"
@@ -30,6 +32,29 @@ struct ScratchFile {
   }
   ~ScratchFile() { unlink(path.c_str()); }
 };
+
+// One directory for the whole run, removed with what was put in it when the
+// run ends; tag names the target in its name.
+struct ScratchDir {
+  std::string path;
+  explicit ScratchDir(const std::string& tag) {
+    std::string name = "/tmp/fuzz_" + tag + "_XXXXXX";
+    if (!mkdtemp(name.data())) std::abort();
+    path = name;
+  }
+  ~ScratchDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+};
+
+// The bytes as the whole of a file; a file that cannot be written ends the
+// run, as the target could then test nothing.
+inline void PutFile(const std::string& path, std::string_view bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f || (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) || std::fclose(f) != 0)
+    std::abort();
+}
 
 using Opener = bool (*)(const std::string& path, EcgRecord& record, std::string& error);
 using Recogniser = bool (*)(const std::string& path);
@@ -56,8 +81,7 @@ inline void ReadEvery(EcgRecord& record) {
 // The reader's test of a file's first bytes runs too, where it has one.
 inline void OpenAndRead(const std::uint8_t* data, std::size_t size, Opener open, Recogniser looksLike = nullptr) {
   static const ScratchFile scratch;
-  std::FILE* f = std::fopen(scratch.path.c_str(), "wb");
-  if (!f || (size && std::fwrite(data, 1, size, f) != size) || std::fclose(f) != 0) std::abort();
+  PutFile(scratch.path, std::string_view(reinterpret_cast<const char*>(data), size));
   if (looksLike) looksLike(scratch.path);
   EcgRecord record;
   std::string error;

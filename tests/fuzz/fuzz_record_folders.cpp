@@ -14,33 +14,16 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "fuzz/fuzz_record.h"
 #include "host/common/posix_files.h"
 #include "host/records/record_folders.h"
 #include "platform/cp866.h"
 #include "platform/dos_names.h"
 
 namespace {
-// One directory for the whole run, removed when it ends.
-struct ScratchDir {
-  std::string path;
-  ScratchDir() {
-    char name[] = "/tmp/fuzz_record_folders_XXXXXX";
-    if (!mkdtemp(name)) std::abort();
-    path = name;
-  }
-  ~ScratchDir() {
-    for (const char* f : {"/r.hea", "/r.dat"}) unlink((path + f).c_str());
-    rmdir(path.c_str());
-  }
-};
-
-void Put(const std::string& path, const std::uint8_t* data, std::size_t size) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f || (size && std::fwrite(data, 1, size, f) != size) || std::fclose(f) != 0) std::abort();
-}
-
 struct Entry {
   std::string name;
   bool dir;
@@ -100,11 +83,12 @@ void Walk(RecordFolders& files, const std::string& dir, int depth) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const ScratchDir scratch;
+  static const fuzzing::ScratchDir scratch("record_folders");
   std::size_t cut = 0;
   while (cut < size && data[cut] != 0) ++cut;
-  Put(scratch.path + "/r.hea", data, cut);
-  Put(scratch.path + "/r.dat", data + std::min(cut + 1, size), size - std::min(cut + 1, size));
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  fuzzing::PutFile(scratch.path + "/r.hea", bytes.substr(0, cut));
+  fuzzing::PutFile(scratch.path + "/r.dat", bytes.substr(std::min(cut + 1, size)));
   PosixFiles posix;
   RecordFolders files(posix, "fuzz_record_folders");
   bool listed = false;
