@@ -8,6 +8,7 @@
 #include <cmath>
 #include <memory>
 
+#include "formats/fail.h"
 #include "formats/record_bytes.h"
 
 namespace {
@@ -101,9 +102,9 @@ bool ParseDigits(const char* text, Lead& lead, Walk& w, std::string& error) {
     long long v = 0;
     auto [q, ec] = std::from_chars(p, end, v);
     if (ec != std::errc() || q != end)
-      return error = "lead " + lead.code + " holds \"" + std::string(p, std::min<std::size_t>(end - p, 20)) + "\" among its digits", false;
+      return Fail(error, "lead " + lead.code + " holds \"" + std::string(p, std::min<std::size_t>(end - p, 20)) + "\" among its digits");
     if (++w.samples > kMaxSamples)
-      return error = "more than " + std::to_string(kMaxSamples) + " samples: too large a document to import", false;
+      return Fail(error, "more than " + std::to_string(kMaxSamples) + " samples: too large a document to import");
     lead.digits.push_back(static_cast<float>(v));
     p = end;
   }
@@ -124,7 +125,7 @@ bool OnStart(xmlTextReaderPtr r, Walk& w, std::string& error) {
   if (w.path.empty()) {
     const xmlChar* ns = xmlTextReaderConstNamespaceUri(r);
     if (name != "AnnotatedECG" || !ns || std::string_view(reinterpret_cast<const char*>(ns)) != "urn:hl7-org:v3")
-      return error = "XML, but not an HL7 aECG document (its root is <" + name + ">)", false;
+      return Fail(error, "XML, but not an HL7 aECG document (its root is <" + name + ">)");
   }
   w.path.push_back(name);
   if (w.path.size() == 3 && PathIs(w, {"AnnotatedECG", "component", "series"})) ++w.series;
@@ -167,12 +168,12 @@ bool OnEnd(Walk& w, std::string& error) {
     if (l.code.rfind("TIME_", 0) == 0) {
       w.timeCode = l.code;
     } else if (l.haveDigits) {
-      if (!l.haveScale || l.scale == 0) return error = "lead " + l.code + " has no scale", false;
+      if (!l.haveScale || l.scale == 0) return Fail(error, "lead " + l.code + " has no scale");
       const double o = Millivolts(l.originUnit.empty() ? l.scaleUnit : l.originUnit), g = Millivolts(l.scaleUnit);
-      if (g == 0 || o == 0) return error = "lead " + l.code + " is in " + l.scaleUnit + ", not a voltage", false;
+      if (g == 0 || o == 0) return Fail(error, "lead " + l.code + " is in " + l.scaleUnit + ", not a voltage");
       const double origin = l.origin * o, scale = l.scale * g;
       if (!(std::fabs(scale) > 1e-12 && std::fabs(scale) < 1e6 && std::fabs(origin) < 1e9))
-        return error = "lead " + l.code + " has a scale or origin that cannot be represented", false;
+        return Fail(error, "lead " + l.code + " has a scale or origin that cannot be represented");
       for (float& d : l.digits) d = static_cast<float>(origin + scale * d);
       w.leads.push_back(std::move(l));
     }
@@ -199,7 +200,7 @@ bool OnText(xmlTextReaderPtr r, Walk& w, std::string& error) {
 }
 
 bool ReadDocument(xmlTextReaderPtr r, AecgDocument& out, std::string& error) {
-  if (!r) return error = "cannot be read", false;
+  if (!r) return Fail(error, "cannot be read");
   std::unique_ptr<xmlTextReader, void (*)(xmlTextReaderPtr)> owner(r, xmlFreeTextReader);
   struct Walk w;
   // libxml2 would print its complaints on stderr; the first one becomes
@@ -211,7 +212,7 @@ bool ReadDocument(xmlTextReaderPtr r, AecgDocument& out, std::string& error) {
     switch (xmlTextReaderNodeType(r)) {
       case XML_READER_TYPE_DOCUMENT_TYPE:
         // No aECG carries one; refusing it keeps entity expansion out.
-        return error = "holds a document type declaration, which an aECG document never has", false;
+        return Fail(error, "holds a document type declaration, which an aECG document never has");
       case XML_READER_TYPE_ELEMENT:
         ok = OnStart(r, w, error) && (!xmlTextReaderIsEmptyElement(r) || OnEnd(w, error));
         break;
@@ -227,10 +228,10 @@ bool ReadDocument(xmlTextReaderPtr r, AecgDocument& out, std::string& error) {
     }
     if (!ok) return false;
   }
-  if (ret < 0 || !w.firstError.empty()) return error = w.firstError.empty() ? "not well-formed XML" : w.firstError, false;
-  if (w.series == 0 || w.leads.empty()) return error = "an aECG document without a rhythm waveform", false;
+  if (ret < 0 || !w.firstError.empty()) return Fail(error, w.firstError.empty() ? "not well-formed XML" : w.firstError);
+  if (w.series == 0 || w.leads.empty()) return Fail(error, "an aECG document without a rhythm waveform");
   double seconds = w.incrementUnit == "ms" ? w.increment / 1000 : w.incrementUnit == "s" || w.incrementUnit.empty() ? w.increment : 0;
-  if (!(seconds > 1e-6 && seconds <= 1)) return error = "its time sequence has no valid increment", false;
+  if (!(seconds > 1e-6 && seconds <= 1)) return Fail(error, "its time sequence has no valid increment");
   double rate = 1 / seconds;
   // The increment is written with a few digits (0.00277778 s for 360 per
   // second): a rate that close to a whole number is that number.
@@ -295,7 +296,7 @@ bool IsAecgRoot(std::string_view head) {
 }
 
 bool ParseAecg(std::string_view xml, AecgDocument& out, std::string& error) {
-  if (xml.size() > static_cast<std::size_t>(INT32_MAX)) return error = "too large", false;
+  if (xml.size() > static_cast<std::size_t>(INT32_MAX)) return Fail(error, "too large");
   return ReadDocument(xmlReaderForMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr, kParseOptions), out, error);
 }
 
@@ -303,6 +304,6 @@ bool ReadAecgFile(const std::string& path, AecgDocument& out, std::string& error
   auto file = OpenForReading(path, error);
   if (!file) return false;
   if (!ReadDocument(xmlReaderForFd(file->fd, nullptr, nullptr, kParseOptions), out, error))
-    return error = path + ": " + error, false;
+    return Fail(error, path + ": " + error);
   return true;
 }

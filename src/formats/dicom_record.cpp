@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "formats/fail.h"
 #include "formats/record_bytes.h"
 
 namespace {
@@ -167,12 +168,11 @@ std::string Label(DcmItem& def, std::size_t k) {
 // holds it as words (OW) or as bytes (OB, little-endian pairs).
 bool Samples(DcmItem& item, std::size_t count, std::vector<std::int16_t>& out, std::string& error) {
   DcmElement* el = nullptr;
-  if (item.findAndGetElement(DCM_WaveformData, el).bad() || !el) return error = "no waveform data", false;
+  if (item.findAndGetElement(DCM_WaveformData, el).bad() || !el) return Fail(error, "no waveform data");
   const unsigned long bytes = el->getLength();
   if (bytes != count * 2)
-    return error = "holds " + std::to_string(bytes) + " bytes of waveform data where its channels and samples need " +
-                   std::to_string(count * 2),
-           false;
+    return Fail(error, "holds " + std::to_string(bytes) + " bytes of waveform data where its channels and samples need " +
+                       std::to_string(count * 2));
   out.resize(count);
   Uint16* words = nullptr;
   Uint8* octets = nullptr;
@@ -182,7 +182,7 @@ bool Samples(DcmItem& item, std::size_t count, std::vector<std::int16_t>& out, s
     for (std::size_t i = 0; i < count; ++i)
       out[i] = static_cast<std::int16_t>(static_cast<std::uint16_t>(octets[2 * i] | octets[2 * i + 1] << 8));
   } else {
-    return error = "its waveform data cannot be read", false;
+    return Fail(error, "its waveform data cannot be read");
   }
   return true;
 }
@@ -195,27 +195,25 @@ bool ReadGroup(DcmItem& item, std::size_t g, Group& group, std::vector<EcgSignal
   double rate = 0;
   std::string interpretation = Text(item, DCM_WaveformSampleInterpretation);
   if (item.findAndGetUint16(DCM_WaveformBitsAllocated, bits).bad())
-    return error = where + "no bits allocated", false;
+    return Fail(error, where + "no bits allocated");
   if (bits != 16)
-    return error = where + std::to_string(bits) + " bits allocated a sample are not supported (16 are)", false;
+    return Fail(error, where + std::to_string(bits) + " bits allocated a sample are not supported (16 are)");
   if (interpretation != "SS")
-    return error = where + "sample interpretation \"" + interpretation +
-                   "\" is not supported (SS, signed 16-bit, is)",
-           false;
+    return Fail(error, where + "sample interpretation \"" + interpretation +
+                       "\" is not supported (SS, signed 16-bit, is)");
   if (item.findAndGetUint16(DCM_NumberOfWaveformChannels, nch).bad() || nch == 0)
-    return error = where + "no number of channels", false;
+    return Fail(error, where + "no number of channels");
   if (item.findAndGetUint32(DCM_NumberOfWaveformSamples, ns).bad() || ns == 0)
-    return error = where + "no number of samples", false;
+    return Fail(error, where + "no number of samples");
   if (!Number(item, DCM_SamplingFrequency, rate) || !std::isfinite(rate) || rate <= 0 || rate > 1e6)
-    return error = where + "no valid sampling frequency", false;
+    return Fail(error, where + "no valid sampling frequency");
   DcmSequenceOfItems* defs = nullptr;
   if (item.findAndGetSequence(DCM_ChannelDefinitionSequence, defs).bad() || !defs || defs->card() != nch)
-    return error = where + "the channel definition sequence describes " + std::to_string(defs ? defs->card() : 0) +
-                   " channels, the group holds " + std::to_string(nch),
-           false;
+    return Fail(error, where + "the channel definition sequence describes " + std::to_string(defs ? defs->card() : 0) +
+                       " channels, the group holds " + std::to_string(nch));
   group.channels = nch;
   group.samples = ns;
-  if (!Samples(item, static_cast<std::size_t>(nch) * ns, group.data, error)) return error = where + error, false;
+  if (!Samples(item, static_cast<std::size_t>(nch) * ns, group.data, error)) return Fail(error, where + error);
   Uint16 pad = 0;
   if (item.findAndGetUint16(DCM_WaveformPaddingValue, pad).good()) group.padding = static_cast<std::int16_t>(pad);
 
@@ -242,9 +240,8 @@ bool ReadGroup(DcmItem& item, std::size_t g, Group& group, std::vector<EcgSignal
       c.offset = baseline * correction * perUnit;
       const double largest = 32768 * std::fabs(c.scale) + std::fabs(c.offset);
       if (perUnit != 0 && (!std::isfinite(largest) || largest > 1e6 || c.scale == 0))
-        return error = where + "channel " + std::to_string(k + 1) + " (" + s.label +
-                       "): its sensitivity, correction factor or baseline gives values no ECG has",
-               false;
+        return Fail(error, where + "channel " + std::to_string(k + 1) + " (" + s.label +
+                           "): its sensitivity, correction factor or baseline gives values no ECG has");
     } else {
       s.unit = "uncalibrated";  // raw steps of no stated size: not a voltage
     }
@@ -264,16 +261,15 @@ bool FromFileFormat(DcmFileFormat& file, const std::string& name, EcgRecord& rec
   std::string sop = Text(ds, DCM_SOPClassUID);
   if (DcmItem* meta = file.getMetaInfo(); sop.empty() && meta) sop = Text(*meta, DCM_MediaStorageSOPClassUID);
   if (!IsEcgClass(sop))
-    return error = sop.empty() ? "a DICOM file without a SOP class, not an ECG"
-                               : "a DICOM file of SOP class " + sop + ", not an ECG waveform",
-           false;
+    return Fail(error, sop.empty() ? "a DICOM file without a SOP class, not an ECG"
+                                   : "a DICOM file of SOP class " + sop + ", not an ECG waveform");
   // Names may come in any of DICOM's character sets; the record's texts are
   // UTF-8. A set the library cannot convert leaves the bytes as they are.
   ds.convertToUTF8();
 
   DcmSequenceOfItems* waveforms = nullptr;
   if (ds.findAndGetSequence(DCM_WaveformSequence, waveforms).bad() || !waveforms || waveforms->card() == 0)
-    return error = "no waveform sequence", false;
+    return Fail(error, "no waveform sequence");
   // The original recording's groups come first, so the lead chosen by
   // default is a rhythm strip and not a median beat made from it.
   std::vector<std::size_t> order;
@@ -368,7 +364,7 @@ bool OpenDicomRecord(const std::string& path, EcgRecord& record, std::string& er
   // Read from the file, the parser checks every length against the bytes
   // left, so a hostile length is refused before anything is allocated for it.
   OFCondition c = file.loadFile(path.c_str());
-  if (c.bad()) return error = path + ": not a readable DICOM file (" + c.text() + ")", false;
-  if (!FromFileFormat(file, Stem(path), record, error)) return error = path + ": " + error, false;
+  if (c.bad()) return Fail(error, path + ": not a readable DICOM file (" + c.text() + ")");
+  if (!FromFileFormat(file, Stem(path), record, error)) return Fail(error, path + ": " + error);
   return true;
 }

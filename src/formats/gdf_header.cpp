@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "formats/fail.h"
 #include "formats/record_bytes.h"
 
 namespace {
@@ -72,20 +73,20 @@ bool Digits(std::string_view s) { return !s.empty() && s.find_first_not_of("0123
 
 bool GdfHeaderLength(std::span<const std::uint8_t> fixed, long long& headerBytes, std::string& error) {
   if (fixed.size() < kFixed || std::string_view(reinterpret_cast<const char*>(fixed.data()), 4) != "GDF ")
-    return error = "not a GDF file", false;
+    return Fail(error, "not a GDF file");
   const double version = std::atof(std::string(reinterpret_cast<const char*>(fixed.data()) + 4, 4).c_str());
-  if (version < 1 || version >= 3) return error = "GDF version \"" + Text(fixed, 4, 4) + "\" is not one this reader knows", false;
+  if (version < 1 || version >= 3) return Fail(error, "GDF version \"" + Text(fixed, 4, 4) + "\" is not one this reader knows");
   headerBytes = version < 2 ? LeSigned(fixed.data() + 184, 8) : 256 * static_cast<long long>(LeUnsigned(fixed.data() + 184, 2));
   const long long ns = static_cast<long long>(LeUnsigned(fixed.data() + 252, 2));
-  if (ns < 1 || ns > kMaxSignals) return error = "its header counts " + std::to_string(ns) + " signals", false;
+  if (ns < 1 || ns > kMaxSignals) return Fail(error, "its header counts " + std::to_string(ns) + " signals");
   if (headerBytes < static_cast<long long>(kFixed) * (ns + 1) || headerBytes > (1LL << 26))
-    return error = "its header length (" + std::to_string(headerBytes) + " bytes) does not fit its " + std::to_string(ns) + " signals", false;
+    return Fail(error, "its header length (" + std::to_string(headerBytes) + " bytes) does not fit its " + std::to_string(ns) + " signals");
   return true;
 }
 
 bool ParseGdfHeader(std::span<const std::uint8_t> h, long long fileBytes, GdfHeader& out, std::string& error) {
   if (!GdfHeaderLength(h, out.headerBytes, error)) return false;
-  if (static_cast<long long>(h.size()) < out.headerBytes) return error = "truncated in its header", false;
+  if (static_cast<long long>(h.size()) < out.headerBytes) return Fail(error, "truncated in its header");
   const std::uint8_t* p = h.data();
   out.version = std::atof(std::string(reinterpret_cast<const char*>(p) + 4, 4).c_str());
   const bool v1 = out.version < 2;
@@ -98,7 +99,7 @@ bool ParseGdfHeader(std::span<const std::uint8_t> h, long long fileBytes, GdfHea
   } else {
     out.recordSeconds = LeFloat64(p + 244);
   }
-  if (!(out.recordSeconds > 0 && out.recordSeconds < 1e6)) return error = "its data records have no valid duration", false;
+  if (!(out.recordSeconds > 0 && out.recordSeconds < 1e6)) return Fail(error, "its data records have no valid duration");
 
   // The variable header: each field for every signal in turn.
   const std::uint8_t* v = p + kFixed;
@@ -116,36 +117,35 @@ bool ParseGdfHeader(std::span<const std::uint8_t> h, long long fileBytes, GdfHea
     s.type = static_cast<int>(LeUnsigned(field(220, 4, i), 4));
     s.bits = BitsOf(s.type);
     const std::string which = "signal " + std::to_string(i + 1) + " (" + s.signal.label + ")";
-    if (s.bits == 0) return error = which + " has data type " + std::to_string(s.type) + ", which this reader does not know", false;
+    if (s.bits == 0) return Fail(error, which + " has data type " + std::to_string(s.type) + ", which this reader does not know");
     if (s.perRecord < 1 || s.perRecord > kMaxPerRecord)
-      return error = which + " has " + std::to_string(s.perRecord) + " samples a data record", false;
+      return Fail(error, which + " has " + std::to_string(s.perRecord) + " samples a data record");
     // Physical values must stay representable: a range of 1e300 or a gain of
     // 1e-300 is a damaged header, not a calibration.
     for (double x : {physMin, physMax, digMin, digMax})
-      if (!std::isfinite(x) || std::fabs(x) > 1e15) return error = which + " has a physical or digital range out of bounds", false;
-    if (digMax <= digMin || physMax == physMin) return error = which + " has an empty physical or digital range", false;
+      if (!std::isfinite(x) || std::fabs(x) > 1e15) return Fail(error, which + " has a physical or digital range out of bounds");
+    if (digMax <= digMin || physMax == physMin) return Fail(error, which + " has an empty physical or digital range");
     s.gain = (physMax - physMin) / (digMax - digMin);
     s.offset = physMin - s.gain * digMin;
     if (!(std::fabs(s.gain) > 1e-15 && std::fabs(s.gain) < 1e12))
-      return error = which + " has a calibration that cannot be represented", false;
+      return Fail(error, which + " has a calibration that cannot be represented");
     s.signal.rate = static_cast<double>(s.perRecord) / out.recordSeconds;
-    if (!(s.signal.rate > 0 && s.signal.rate <= 1e6)) return error = which + " has a rate out of bounds", false;
+    if (!(s.signal.rate > 0 && s.signal.rate <= 1e6)) return Fail(error, which + " has a rate out of bounds");
     s.bitOffset = bits;
-    if (s.type < 256 && bits % 8 != 0) return error = which + " does not begin on a byte of its data record", false;
+    if (s.type < 256 && bits % 8 != 0) return Fail(error, which + " does not begin on a byte of its data record");
     bits += s.perRecord * s.bits;
     out.signals.push_back(s);
   }
-  if (bits % 8 != 0) return error = "its data records do not end on a byte", false;
+  if (bits % 8 != 0) return Fail(error, "its data records do not end on a byte");
   out.recordBytes = bits / 8;
-  if (out.recordBytes > kMaxRecordBytes) return error = "its data records are too long (" + std::to_string(out.recordBytes) + " bytes)", false;
+  if (out.recordBytes > kMaxRecordBytes) return Fail(error, "its data records are too long (" + std::to_string(out.recordBytes) + " bytes)");
   const long long room = fileBytes - out.headerBytes;
-  if (room < 0) return error = "truncated in its header", false;
+  if (room < 0) return Fail(error, "truncated in its header");
   if (out.records == -1) out.records = room / out.recordBytes;
-  if (out.records <= 0) return error = "it holds no data records", false;
+  if (out.records <= 0) return Fail(error, "it holds no data records");
   if (out.records > room / out.recordBytes)
-    return error = "truncated: the header counts " + std::to_string(out.records) + " data records, the file holds " +
-                   std::to_string(room / out.recordBytes),
-           false;
+    return Fail(error, "truncated: the header counts " + std::to_string(out.records) + " data records, the file holds " +
+                       std::to_string(room / out.recordBytes));
   for (GdfSignal& s : out.signals) s.signal.length = out.records * s.perRecord;
 
   // The patient: GDF 2 gives a code and then the name in one field, the sex

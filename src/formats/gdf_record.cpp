@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "formats/fail.h"
 #include "formats/gdf_header.h"
 #include "formats/record_bytes.h"
 #include "formats/record_files.h"
@@ -23,13 +24,13 @@ bool OpenGdfRecord(const std::string& path, EcgRecord& record, std::string& erro
   if (!file) return false;
   std::vector<std::uint8_t> fixed(256);
   long long headerBytes = 0;
-  if (!ReadAt(*file, 0, fixed)) return error = path + ": truncated in its GDF header", false;
-  if (!GdfHeaderLength(fixed, headerBytes, error)) return error = path + ": " + error, false;
-  if (headerBytes > file->size) return error = path + ": truncated in its GDF header", false;
+  if (!ReadAt(*file, 0, fixed)) return Fail(error, path + ": truncated in its GDF header");
+  if (!GdfHeaderLength(fixed, headerBytes, error)) return Fail(error, path + ": " + error);
+  if (headerBytes > file->size) return Fail(error, path + ": truncated in its GDF header");
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(headerBytes));
-  if (!ReadAt(*file, 0, bytes)) return error = path + ": cannot be read", false;
+  if (!ReadAt(*file, 0, bytes)) return Fail(error, path + ": cannot be read");
   auto header = std::make_shared<GdfHeader>();
-  if (!ParseGdfHeader(bytes, file->size, *header, error)) return error = path + ": " + error, false;
+  if (!ParseGdfHeader(bytes, file->size, *header, error)) return Fail(error, path + ": " + error);
 
   record = EcgRecord{};
   record.name = FileStem(path);

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "formats/fail.h"
+
 bool IsRegularFile(const std::string& path, long long* size) {
   struct stat st {};
   if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
@@ -62,10 +64,10 @@ bool ReadWholeFile(const std::string& path, long long maxBytes, std::string& out
   auto f = OpenForReading(path, error);
   if (!f) return false;
   if (f->size > maxBytes)
-    return error = path + ": too large (" + std::to_string(f->size) + " bytes; at most " + std::to_string(maxBytes) + ")", false;
+    return Fail(error, path + ": too large (" + std::to_string(f->size) + " bytes; at most " + std::to_string(maxBytes) + ")");
   out.assign(static_cast<std::size_t>(f->size), '\0');
   if (!ReadAt(*f, 0, std::span(reinterpret_cast<std::uint8_t*>(out.data()), out.size())))
-    return error = path + ": cannot be read", false;
+    return Fail(error, path + ": cannot be read");
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "formats/dicom_record.h"
+#include "formats/fail.h"
 #include "formats/record_bytes.h"
 #include "formats/record_files.h"
 
@@ -62,10 +63,10 @@ bool OpenRecord(const std::string& path, EcgRecord& record, std::string& error) 
     return true;
   }
   if (std::string kind = NotAFileKind(path); !kind.empty())
-    return error = path + ": " + kind + ", not a record", false;
+    return Fail(error, path + ": " + kind + ", not a record");
   struct stat st {};
-  if (stat(path.c_str(), &st) != 0) return error = path + ": no such file or WFDB record", false;
+  if (stat(path.c_str(), &st) != 0) return Fail(error, path + ": no such file or WFDB record");
   std::string known;
   for (const RecordReader& r : kReaders) known += (known.empty() ? "" : ", ") + std::string(r.format);
-  return error = path + ": not a record of a known format (" + known + ")", false;
+  return Fail(error, path + ": not a record of a known format (" + known + ")");
 }

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "formats/fail.h"
 #include "formats/memory_record.h"
 #include "formats/record_bytes.h"
 #include "formats/record_files.h"
@@ -42,7 +43,7 @@ bool OpenScpRecord(const std::string& path, EcgRecord& record, std::string& erro
   if (!ReadWholeFile(path, kMaxBytes, bytes, error)) return false;
   auto doc = std::make_shared<ScpDocument>();
   if (!ParseScp(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), *doc, error))
-    return error = path + ": " + error, false;
+    return Fail(error, path + ": " + error);
   record = MemoryRecord(path, doc->signals, doc->facts, std::shared_ptr<const SignalSamples>(doc, &doc->samples));
   return true;
 }
