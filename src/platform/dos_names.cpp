@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <unordered_map>
@@ -152,34 +154,40 @@ void SortByName(std::vector<std::uint32_t>& indices, const std::vector<DosName>&
   // The last four characters fill the upper half of low; the index rides in
   // the lower half, so a key is 16 bytes.
   struct Key {
-    std::uint64_t high, low;
-    std::uint32_t index() const { return static_cast<std::uint32_t>(low); }
+    std::uint64_t word[2];  // high, low
+    std::uint32_t index() const { return static_cast<std::uint32_t>(word[1]); }
   };
   std::vector<Key> keys;
   keys.reserve(indices.size());
+  // The name's bytes as two big-endian numbers, those past its end zero.
   for (std::uint32_t i : indices) {
-    std::uint64_t part[2] = {0, 0};
-    for (std::size_t k = 0; k < dos[i].size; ++k)
-      part[k / 8] |= std::uint64_t{static_cast<unsigned char>(dos[i].chars[k])} << (56 - 8 * (k % 8));
-    keys.push_back({part[0], part[1] | i});
+    std::array<unsigned char, 16> bytes{};
+    std::copy_n(dos[i].chars.data(), dos[i].size, bytes.data());
+    std::uint64_t high = 0, low = 0;
+    std::memcpy(&high, bytes.data(), 8);
+    std::memcpy(&low, bytes.data() + 8, 8);
+    if constexpr (std::endian::native == std::endian::little) {
+      high = __builtin_bswap64(high);
+      low = __builtin_bswap64(low);
+    }
+    keys.push_back({{high, (low & 0xFFFFFFFF00000000u) | i}});
   }
   // A stable radix sort over the name's 12 bytes, last byte first, orders by
   // name and, among equal names, keeps index order; bytes every name shares
   // (the padding, a common extension) cost one counting pass. The rare runs
   // of equal names are then put in host name order.
-  auto byteAt = [](const Key& key, int k) -> std::size_t {
-    return k < 8 ? (key.high >> (56 - 8 * k)) & 0xFF : (key.low >> (56 - 8 * (k - 8))) & 0xFF;
-  };
   std::vector<Key> sorted(keys.size());
   for (int k = 11; k >= 0; --k) {
+    const int word = k < 8 ? 0 : 1, shift = 56 - 8 * (k % 8);
+    auto byteOf = [word, shift](const Key& key) -> std::size_t { return (key.word[word] >> shift) & 0xFF; };
     std::array<std::size_t, 257> start{};
-    for (const Key& key : keys) ++start[byteAt(key, k) + 1];
+    for (const Key& key : keys) ++start[byteOf(key) + 1];
     if (std::find(start.begin() + 1, start.end(), keys.size()) != start.end()) continue;
     for (std::size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
-    for (const Key& key : keys) sorted[start[byteAt(key, k)]++] = key;
+    for (const Key& key : keys) sorted[start[byteOf(key)]++] = key;
     keys.swap(sorted);
   }
-  auto sameName = [](const Key& a, const Key& b) { return a.high == b.high && a.low >> 32 == b.low >> 32; };
+  auto sameName = [](const Key& a, const Key& b) { return a.word[0] == b.word[0] && a.word[1] >> 32 == b.word[1] >> 32; };
   for (std::size_t g = 0; g < keys.size();) {
     std::size_t end = g + 1;
     while (end < keys.size() && sameName(keys[g], keys[end])) ++end;
@@ -238,7 +246,7 @@ void ClaimOwnNames(Naming& w) {
         break;
       }
     for (std::size_t k = g; k < end; ++k) {
-      if (k == winner && !w.aliasesUsed.count(std::string(w.out[w.plain[k]].view())))
+      if (k == winner && (w.aliasesUsed.empty() || !w.aliasesUsed.count(std::string(w.out[w.plain[k]].view()))))
         w.claimed.push_back(w.plain[k]);
       else
         w.needAlias.push_back(w.plain[k]);

@@ -30,7 +30,11 @@ int DosFindNext(Pc& pc, DosSearch& search) {
     // Hidden, system and directory entries come only when asked for.
     if (listed.Attr(i) & kSearchLimited & ~search.attr) continue;
     if (!MatchFcb(search.mask, listed.Name(i))) continue;
-    search.entry = listed.Get(i);
+    // Filled in place: a search over a big directory gives thousands of
+    // matches one after another, and the texts keep their room.
+    search.entry.name.assign(listed.Name(i));
+    search.entry.attr = listed.Attr(i);
+    search.entry.hostName.assign(listed.HostName(i));
     if ((search.attr & kAttrReadOnly) && search.entry.name != "." && search.entry.name != "..")
       if (auto st = pc.dos.files->Stat(HostJoin(search.hostDir, {search.entry.hostName})); st && !st->ownerWrite)
         search.entry.attr |= kAttrReadOnly;

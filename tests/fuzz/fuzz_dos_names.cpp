@@ -58,5 +58,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string> again = AssignDosNames(fresh, reversed);
   for (std::size_t i = 0; i < dos.size(); ++i)
     if (again[dos.size() - 1 - i] != dos[i]) std::abort();
+  // The listing's order: every named entry once, in rising byte order.
+  std::vector<std::uint32_t> order;
+  DirNames listed;
+  AssignDosNames(listed, entries, &order);
+  if (order.size() != seen.size()) std::abort();
+  for (std::size_t k = 1; k < order.size(); ++k)
+    if (!(dos[order[k - 1]] < dos[order[k]])) std::abort();
   return 0;
 }

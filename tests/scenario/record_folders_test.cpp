@@ -313,6 +313,7 @@ TEST(RecordFolders, FilesNamedLikeRecordsAreRecordsOnlyByTheirFirstBytes) {
       {"late.xml", "<!--" + std::string(9000, '-') + "-->" + aecgRoot + "</AnnotatedECG>", false},
       {"empty.xml", "", false},
       {"bare.xml", aecgRoot + "</AnnotatedECG>", true},
+      {"UPPER.XML", aecgRoot + "</AnnotatedECG>", true},  // an extension in either case
       // A head cut off in the middle of the document still shows its root.
       {"long.xml", "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- exported -->\n<?xml-stylesheet href=\"a.xsl\"?>\n"
                    "<v3:AnnotatedECG xmlns:v3=\"urn:hl7-org:v3\">" + std::string(20000, ' ') + "<v3:id/></v3:AnnotatedECG>",

@@ -4,6 +4,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 
@@ -100,6 +101,42 @@ TEST(DosNames, ManySimilarLongNamesStayUnique) {
   std::set<std::string> unique(dos.begin(), dos.end());
   EXPECT_EQ(unique.size(), entries.size());
   for (const auto& n : dos) EXPECT_LE(n.size(), 12u) << n;
+}
+
+// The listing's order is the DOS names' byte order, whatever order the host
+// gives: names that differ only in their last byte, past the eighth, at the
+// point, in a Cyrillic letter (code page 866 bytes above 0x7F), or by being
+// a prefix of another, with aliases and a case variant merged in.
+TEST(DosNames, ListingOrderIsTheNamesByteOrderInAnyHostOrder) {
+  const std::vector<std::string> hostNames = {
+      "abcdefgh.ijk", "ABCDEFGH.IJL", "ABCDEFGH.IJ", "ABCDEFGH", "ABCDEFG", "ABCDEFGI", "ABCDEFGH.I", "ABCDEFG.HIJ", "abcdefg.z", "ABCDEFG.HZ",
+      "яблоко.txt",  "Ёлка",         "абв.txt",     "ы",        "Z.TXT",   "Z",        "Z.T",
+      "a.car",       "A.CAR",        "long name of a record.txt", "long name of another.txt", ".hidden", "~1"};
+  std::vector<HostEntry> entries;
+  for (const auto& n : hostNames) entries.push_back({n, HostKind::Regular, true});
+  std::vector<std::string> firstOrder;
+  for (int turn = 0; turn < 3; ++turn) {
+    SCOPED_TRACE(turn);
+    if (turn == 1) std::reverse(entries.begin(), entries.end());
+    if (turn == 2) std::rotate(entries.begin(), entries.begin() + 7, entries.end());
+    DirNames names;
+    std::vector<std::uint32_t> order;
+    auto dos = AssignDosNames(names, entries, &order);
+    ASSERT_EQ(order.size(), entries.size());
+    std::vector<std::string> listed;
+    for (std::uint32_t i : order) listed.push_back(dos[i]);
+    std::vector<std::string> sorted = listed;
+    std::sort(sorted.begin(), sorted.end(), [](const std::string& a, const std::string& b) {
+      return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                          [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); });
+    });
+    EXPECT_EQ(listed, sorted);
+    EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()).size(), listed.size());
+    if (turn == 0) firstOrder = listed;
+    EXPECT_EQ(listed, firstOrder) << "the same names in the same order";
+  }
+  EXPECT_EQ(firstOrder.front(), "A.CAR") << "the point sorts before letters";
+  EXPECT_EQ(firstOrder.back(), std::string("ЁЛКА"_cp)) << "Ё lies above Я in code page 866";
 }
 
 TEST(DosFiles, ListingOrderAndAttributes) {

@@ -1,6 +1,7 @@
 #include "host/records/record_folders.h"
 
 #include <algorithm>
+#include <array>
 #include <iostream>
 
 #include "formats/cardiogram_writer.h"
@@ -42,12 +43,12 @@ constexpr int kFirstStripHandle = 1 << 28;
 // Records kept open: enough for a walk between a few records and back.
 constexpr std::size_t kRecentRecords = 4;
 
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 bool EndsWithNoCase(std::string_view s, std::string_view tail) {
   if (s.size() < tail.size()) return false;
-  return std::equal(tail.begin(), tail.end(), s.end() - static_cast<std::ptrdiff_t>(tail.size()), [](char a, char b) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return lower(a) == lower(b);
-  });
+  return std::equal(tail.begin(), tail.end(), s.end() - static_cast<std::ptrdiff_t>(tail.size()),
+                    [](char a, char b) { return AsciiLower(a) == AsciiLower(b); });
 }
 
 std::vector<std::string> Parts(const std::string& path) {
@@ -80,25 +81,56 @@ bool MakeStripBytes(const EcgRecord& record, const RecordTree& tree, const TreeN
 }  // namespace
 
 namespace {
-const RecordReader* RecordReaderByName(std::string_view name) {
-  for (const RecordReader& r : RecordReaders()) {
-    std::string_view list = r.extensions;
-    while (!list.empty()) {
-      std::size_t space = list.find(' ');
-      std::string_view ext = list.substr(0, space);
-      if (!ext.empty() && name.size() > ext.size() && EndsWithNoCase(name, ext)) return &r;
-      list = space == std::string_view::npos ? std::string_view() : list.substr(space + 1);
+// The readers' extensions, read once from the registry, since a listing asks
+// after every name of a directory that may hold 100,000: most names end in
+// a character no extension ends in and are passed over at once.
+struct ExtensionTable {
+  struct Extension {
+    std::string_view text;
+    const RecordReader* reader;
+  };
+  std::vector<Extension> extensions;  // in the order the readers are tried
+  std::array<bool, 256> endsOne{};    // the last characters of the extensions, either case
+};
+
+const ExtensionTable& Extensions() {
+  static const ExtensionTable table = [] {
+    ExtensionTable t;
+    for (const RecordReader& r : RecordReaders()) {
+      std::string_view list = r.extensions;
+      while (!list.empty()) {
+        std::size_t space = list.find(' ');
+        std::string_view ext = list.substr(0, space);
+        if (!ext.empty()) {
+          t.extensions.push_back({ext, &r});
+          const char last = AsciiLower(ext.back());
+          t.endsOne[static_cast<unsigned char>(last)] = true;
+          if (last >= 'a' && last <= 'z') t.endsOne[static_cast<unsigned char>(last - 'a' + 'A')] = true;
+        }
+        list = space == std::string_view::npos ? std::string_view() : list.substr(space + 1);
+      }
     }
-  }
+    return t;
+  }();
+  return table;
+}
+
+const RecordReader* RecordReaderByName(std::string_view name) {
+  const ExtensionTable& table = Extensions();
+  if (name.empty() || !table.endsOne[static_cast<unsigned char>(name.back())]) return nullptr;
+  for (const auto& [ext, reader] : table.extensions)
+    if (name.size() > ext.size() && EndsWithNoCase(name, ext)) return reader;
   return nullptr;
 }
+
+bool Claims(const RecordReader& r, const std::string& path) { return !r.claims || r.claims(path); }
 }  // namespace
 
 bool IsRecordName(std::string_view name) { return RecordReaderByName(name) != nullptr; }
 
 bool IsRecordFile(const std::string& path, std::string_view name) {
   const RecordReader* r = RecordReaderByName(name);
-  return r && (!r->claims || r->claims(path));
+  return r && Claims(*r, path);
 }
 
 RecordFolders::RecordFolders(HostFileSystem& real, std::string program)
@@ -150,9 +182,12 @@ std::shared_ptr<const RecordFolders::Opened> RecordFolders::Record(const std::st
 void RecordFolders::EachEntry(const std::string& dir, const std::function<void(HostEntry&&)>& take) {
   auto place = Locate(dir);
   if (!place) {
+    // The path of an entry is made only for a name a reader claims.
     const std::string prefix = dir.ends_with('/') ? dir : dir + "/";
     real_.EachEntry(dir, [&](HostEntry&& e) {
-      if (e.kind == HostKind::Regular && IsRecordFile(prefix + e.name, e.name)) e.kind = HostKind::Directory;
+      if (e.kind == HostKind::Regular)
+        if (const RecordReader* r = RecordReaderByName(e.name); r && Claims(*r, prefix + e.name))
+          e.kind = HostKind::Directory;
       take(std::move(e));
     });
     return;
