@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "formats/record_registry.h"
@@ -354,6 +355,16 @@ TEST(RecordFolders, FilesNamedLikeRecordsAreRecordsOnlyByTheirFirstBytes) {
     EXPECT_EQ(files.RealPath(path), posix.RealPath(path));
   };
   for (const Case& c : cases) check(c.name, c.bytes, c.record);
+  // The same in UTF-16 with its byte order mark, as iconv writes it.
+  for (auto [name, from, record] : {std::tuple{"utf16.xml", "bare.xml", true}, std::tuple{"utf16note.xml", "comment.xml", false}}) {
+    const std::string cmd = "iconv -f UTF-8 -t UTF-16 " + scenario::Quote((f.root / from).string()) + " >" +
+                            scenario::Quote((f.root / name).string());
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  }
+  top = Listed(files, f.root);
+  kinds = std::map<std::string, HostKind>(top.begin(), top.end());
+  check("utf16.xml", scenario::ReadFile(f.root / "utf16.xml"), true);
+  check("utf16note.xml", scenario::ReadFile(f.root / "utf16note.xml"), false);
   check("ecg.dcm", "", true);
   check("ct.dcm", scenario::ReadFile(f.root / "ct.dcm"), false);
 }
@@ -570,11 +581,22 @@ TEST(RecordFoldersScenario, EachFormatOpensAsAFolderOfTheImportersStrips) {
       ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
       records.push_back(name);
     }
+    // The aECG document as devices that write UTF-16 give it: its byte
+    // order mark first, in either order, the declaration saying so.
+    for (auto [name, mark, code] : {std::tuple{"rec16le.xml", "\\377\\376", "UTF-16LE"},
+                                    std::tuple{"rec16be.xml", "\\376\\377", "UTF-16BE"}}) {
+      const std::string to = scenario::Quote((f.root / name).string());
+      std::string cmd = std::string("printf '") + mark + "' >" + to + " && sed 's/encoding=\"UTF-8\"/encoding=\"UTF-16\"/' " +
+                        scenario::Quote((f.root / "rec.xml").string()) + " | iconv -f UTF-8 -t " + code + " >>" + to;
+      ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+      records.push_back(name);
+    }
   }
   PosixFiles posix;
   RecordFolders files(posix, "test");
   auto top = Listed(files, f.root);
   importing::Scratch s;
+  std::map<std::string, std::string> firstStrips;
   for (const std::string& name : records) {
     SCOPED_TRACE(name);
     EXPECT_NE(std::find(top.begin(), top.end(), std::pair{name, HostKind::Directory}), top.end());
@@ -590,6 +612,11 @@ TEST(RecordFoldersScenario, EachFormatOpensAsAFolderOfTheImportersStrips) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     ASSERT_EQ(run.Names().size(), 1u);
     EXPECT_EQ(bytes, scenario::ReadFile(out / run.Names()[0]));
+    firstStrips[name] = bytes;
+  }
+  for (const char* utf16 : {"rec16le.xml", "rec16be.xml"}) {
+    if (!firstStrips.count(utf16)) continue;  // no save2gdf here
+    EXPECT_EQ(firstStrips[utf16], firstStrips["rec.xml"]) << utf16;
   }
 }
 
