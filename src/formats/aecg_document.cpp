@@ -262,39 +262,10 @@ bool ReadDocument(xmlTextReaderPtr r, AecgDocument& out, std::string& error) {
 constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT;
 }  // namespace
 
-namespace {
-bool Utf16WithMark(std::string_view head) { return head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF"); }
-
-// A head in UTF-16 with its byte order mark, as some devices write their
-// documents, seen as the ASCII it holds (every other character a byte above
-// 0x7F) and without the mark: markup and the names looked for are ASCII.
-// Any other head as it is. libxml2 reads such a document itself.
-std::string_view AsciiView(std::string_view head, std::string& store) {
-  if (!Utf16WithMark(head)) return head;
-  const bool little = head[0] == '\xFF';
-  store.clear();
-  store.reserve(head.size() / 2);
-  for (std::size_t i = 2; i + 1 < head.size(); i += 2) {
-    const auto first = static_cast<unsigned char>(head[i]), second = static_cast<unsigned char>(head[i + 1]);
-    const unsigned char low = little ? first : second, high = little ? second : first;
-    store.push_back(high == 0 && low < 0x80 ? static_cast<char>(low) : '\x80');
-  }
-  return store;
-}
-}  // namespace
-
-bool LooksLikeAecgText(std::string_view head) {
-  std::string store;
-  head = AsciiView(head, store);
-  if (head.substr(0, 3) == "\xEF\xBB\xBF") head.remove_prefix(3);
-  std::size_t i = head.find_first_not_of(" \t\r\n");
-  return i != std::string_view::npos && head[i] == '<' && head.find("AnnotatedECG") != std::string_view::npos;
-}
-
 bool IsAecgRoot(std::string_view head) {
   // Most XML files never name the element: they cost no parser.
   std::string store;
-  if (AsciiView(head, store).find("AnnotatedECG") == std::string_view::npos ||
+  if (AecgAsciiView(head, store).find("AnnotatedECG") == std::string_view::npos ||
       head.size() > static_cast<std::size_t>(INT32_MAX))
     return false;
   // A UTF-16 head cut at an odd byte would end in half a character.

@@ -18,6 +18,13 @@ struct AecgDocument {
 
 // Whether the first bytes of a file are those of an aECG document.
 bool LooksLikeAecgText(std::string_view head);
+// Whether a head begins with a UTF-16 byte order mark.
+bool Utf16WithMark(std::string_view head);
+// A head in UTF-16 with its byte order mark, as some devices write their
+// documents, seen as the ASCII it holds (every other character a byte above
+// 0x7F) and without the mark: markup and the names looked for are ASCII.
+// Any other head as it is. libxml2 reads such a document itself.
+std::string_view AecgAsciiView(std::string_view head, std::string& store);
 // Whether the first few KB of a file open an aECG document: after an
 // optional byte order mark, XML declaration, comments and processing
 // instructions, the root element is AnnotatedECG in the HL7 v3 namespace.

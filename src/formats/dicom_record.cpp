@@ -1,9 +1,8 @@
 // DICOM waveform ECGs through DCMTK: the data set is parsed and its strings
 // made UTF-8 by the library; what is taken from it here is the waveform
 // module (each multiplex group's channels, their calibration and samples)
-// and the patient and acquisition fields the patient form asks for.
-#include "formats/dicom_record.h"
-
+// and the patient and acquisition fields the patient form asks for. The
+// velmor-dicom module (formats/record_module.h).
 #include <dcmtk/config/osconfig.h>  // must come first
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
@@ -11,8 +10,6 @@
 #include <dcmtk/dcmdata/dcsequen.h>
 #include <dcmtk/dcmdata/dcuid.h>
 #include <dcmtk/oflog/oflog.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -21,6 +18,8 @@
 
 #include "formats/fail.h"
 #include "formats/record_bytes.h"
+#include "formats/record_module.h"
+#include "modules/program_module.h"
 
 namespace {
 // A channel's samples in millivolts are raw * scale + offset.
@@ -337,19 +336,9 @@ std::string Stem(const std::string& path) {
 }
 
 void Quiet() { OFLog::configure(OFLogger::OFF_LOG_LEVEL); }
-}  // namespace
 
-bool LooksLikeDicom(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  char magic[4] = {};
-  ssize_t n = pread(fd, magic, sizeof magic, 128);
-  close(fd);
-  return n == 4 && std::memcmp(magic, "DICM", 4) == 0;
-}
-
-bool ClaimsDicom(const std::string& path) {
-  if (!IsRegularFile(path) || !LooksLikeDicom(path)) return false;
+// The program has looked at the file's first bytes (ClaimsDicom).
+bool ClaimsDicomFile(const std::string& path) {
   Quiet();
   DcmMetaInfo meta;
   // Only group 2 is read, and no value longer than a UID is loaded.
@@ -358,7 +347,7 @@ bool ClaimsDicom(const std::string& path) {
   return IsEcgClass(sop);
 }
 
-bool OpenDicomRecord(const std::string& path, EcgRecord& record, std::string& error) {
+bool OpenDicomFile(const std::string& path, EcgRecord& record, std::string& error) {
   Quiet();
   DcmFileFormat file;
   // Read from the file, the parser checks every length against the bytes
@@ -368,3 +357,7 @@ bool OpenDicomRecord(const std::string& path, EcgRecord& record, std::string& er
   if (!FromFileFormat(file, Stem(path), record, error)) return Fail(error, path + ": " + error);
   return true;
 }
+}  // namespace
+
+constexpr RecordModuleCalls kCalls{ClaimsDicomFile, OpenDicomFile};
+VELMOR_MODULE_TABLE(kCalls)

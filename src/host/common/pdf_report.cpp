@@ -16,6 +16,8 @@
 
 #include "host/common/corrected_qt.h"
 #include "host/common/pdf_fonts.h"
+#include "host/common/pdf_module.h"
+#include "modules/program_module.h"
 #include "platform/cp866.h"
 #include "shell/program_texts.h"
 
@@ -451,7 +453,7 @@ StripGain ChooseGain(const SampleTrace& trace, int amplitudeScale) {
   return {kDefaultScale, 10, false};
 }
 
-std::string RenderPdfReport(const PdfReportFacts& f, std::string& error) {
+std::string MakePdfReport(const PdfReportFacts& f, std::string& error) {
   const PaperSize paper = SizeOf(f.paper);
   PdfFonts fonts;
   if (!fonts.Load(error)) return {};
@@ -481,3 +483,9 @@ std::string RenderPdfReport(const PdfReportFacts& f, std::string& error) {
   }
   return bytes;
 }
+
+namespace {
+constexpr PdfModuleCalls kCalls{MakePdfReport, MakePrintoutPdf};
+}  // namespace
+
+VELMOR_MODULE_TABLE(kCalls)

@@ -1,4 +1,4 @@
-#include "host/common/printout_pdf.h"
+#include "host/common/pdf_module.h"
 
 #include <cairo-pdf.h>
 #include <cairo.h>
@@ -23,7 +23,7 @@ cairo_status_t Append(void* closure, const unsigned char* data, unsigned int len
 }
 }  // namespace
 
-std::string RenderPrintoutPdf(const Picture& page, Paper paper, std::string& error) {
+std::string MakePrintoutPdf(const Picture& page, Paper paper, std::string& error) {
   if (page.width <= 0 || page.height <= 0 || page.dpiX <= 0 || page.dpiY <= 0) {
     error = "the printout has no page to print";
     return {};

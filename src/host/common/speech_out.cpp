@@ -1,6 +1,5 @@
 #include "host/common/speech_out.h"
 
-#include <libspeechd.h>
 #include <pthread.h>
 #include <signal.h>
 
@@ -11,6 +10,8 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+
+#include "host/common/speech_library.h"
 
 struct SpeechOut::State {
   std::mutex lock;
@@ -32,6 +33,7 @@ void Talk(const std::shared_ptr<SpeechOut::State>& s) {
   sigemptyset(&pipe);
   sigaddset(&pipe, SIGPIPE);
   pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+  const SpeechCalls* spd = nullptr;
   SPDConnection* connection = nullptr;
   std::string language;
   bool gone = false;
@@ -47,11 +49,18 @@ void Talk(const std::shared_ptr<SpeechOut::State>& s) {
     }
     if (gone) continue;
     if (!connection) {
+      std::string missing;
+      spd = LoadSpeech(missing);
+      if (!spd) {
+        s->complain("no speech: " + missing + "; going on without it");
+        gone = true;
+        continue;
+      }
       char* error = nullptr;
       // The server is started where none runs, but not for an address the
       // user gave: that names a server of their own.
       const bool autospawn = std::getenv("SPEECHD_ADDRESS") == nullptr;
-      connection = spd_open2("velmor", "main", nullptr, SPD_MODE_SINGLE, nullptr, autospawn, &error);
+      connection = spd->open2("velmor", "main", nullptr, SPD_MODE_SINGLE, nullptr, autospawn, &error);
       if (!connection) {
         std::string why = error ? error : "no reason given";
         std::replace(why.begin(), why.end(), '\n', ' ');
@@ -64,18 +73,18 @@ void Talk(const std::shared_ptr<SpeechOut::State>& s) {
     }
     bool ok = true;
     if (next.language != language) {
-      ok = spd_set_language(connection, next.language.c_str()) == 0;
+      ok = spd->setLanguage(connection, next.language.c_str()) == 0;
       if (ok) language = next.language;
     }
-    if (ok) ok = spd_say(connection, next.interrupts ? SPD_TEXT : SPD_MESSAGE, next.text.c_str()) >= 0;
+    if (ok) ok = spd->say(connection, next.interrupts ? SPD_TEXT : SPD_MESSAGE, next.text.c_str()) >= 0;
     if (!ok) {
       s->complain("no more speech: speech-dispatcher stopped answering; going on without it");
-      spd_close(connection);
+      spd->close(connection);
       connection = nullptr;
       gone = true;
     }
   }
-  if (connection) spd_close(connection);
+  if (connection) spd->close(connection);
   std::lock_guard<std::mutex> held(s->lock);
   s->done = true;
   s->finished.notify_all();

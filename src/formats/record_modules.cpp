@@ -1,0 +1,73 @@
+// The DICOM and aECG readers as the registry sees them: a look at the
+// file's first bytes here, the reading itself in the format's module,
+// loaded when the first such file is claimed or opened.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string_view>
+
+#include "formats/aecg_document.h"
+#include "formats/dicom_record.h"
+#include "formats/fail.h"
+#include "formats/record_bytes.h"
+#include "formats/record_files.h"
+#include "formats/record_module.h"
+#include "modules/program_module.h"
+
+namespace {
+
+const ProgramModule<RecordModuleCalls>& Dicom() {
+  static const ProgramModule<RecordModuleCalls> module("velmor-dicom");
+  return module;
+}
+
+const ProgramModule<RecordModuleCalls>& Aecg() {
+  static const ProgramModule<RecordModuleCalls> module("velmor-aecg");
+  return module;
+}
+
+// A file that looks like one of the module's records while the module is
+// missing still shows as a record: opening it then says what is missing.
+bool Claims(const ProgramModule<RecordModuleCalls>& module, const std::string& path) {
+  return module.calls ? module.calls->claims(path) : true;
+}
+
+bool Open(const ProgramModule<RecordModuleCalls>& module, const std::string& path, EcgRecord& record,
+          std::string& error) {
+  if (!module.calls) return Fail(error, path + ": " + module.error);
+  return module.calls->open(path, record, error);
+}
+
+}  // namespace
+
+bool LooksLikeDicom(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char magic[4] = {};
+  ssize_t n = pread(fd, magic, sizeof magic, 128);
+  close(fd);
+  return n == 4 && std::memcmp(magic, "DICM", 4) == 0;
+}
+
+bool ClaimsDicom(const std::string& path) {
+  return IsRegularFile(path) && LooksLikeDicom(path) && Claims(Dicom(), path);
+}
+
+bool OpenDicomRecord(const std::string& path, EcgRecord& record, std::string& error) {
+  return Open(Dicom(), path, record, error);
+}
+
+bool LooksLikeAecg(const std::string& path) { return LooksLikeAecgText(FileHead(path, 1 << 16)); }
+
+// Most XML files never name the element in their first 8 KB, where the
+// module looks for the root: they cost no parser, nor the module.
+bool ClaimsAecg(const std::string& path) {
+  const std::string head = FileHead(path, 8 << 10);
+  std::string store;
+  return AecgAsciiView(head, store).find("AnnotatedECG") != std::string_view::npos && Claims(Aecg(), path);
+}
+
+bool OpenAecgRecord(const std::string& path, EcgRecord& record, std::string& error) {
+  return Open(Aecg(), path, record, error);
+}
