@@ -1,7 +1,5 @@
 #include "import/strips.h"
 
-#include <soxr.h>
-
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -10,6 +8,7 @@
 
 #include "formats/fail.h"
 #include "import/scale_choice.h"
+#include "import/soxr_library.h"
 
 namespace {
 // The input step after which the output grid comes back to the same phase:
@@ -29,9 +28,6 @@ long long PhaseCycle(double rate) {
 
 long long FloorDiv(long long a, long long b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
 
-struct SoxrDeleter {
-  void operator()(soxr_t s) const { soxr_delete(s); }
-};
 }  // namespace
 
 long long OutputSamples(const EcgSignal& s) {
@@ -54,10 +50,12 @@ bool ResampleStrips(const EcgRecord& record, int signal, long long first, long l
   // SoX's resampler at its high quality (linear phase, 20 bits: far finer
   // than a pixel), its latency taken off, so output k lies at input time
   // k / ratio.
+  const SoxrCalls* soxr = LoadSoxr(error);
+  if (!soxr) return false;
   soxr_error_t fault = nullptr;
-  const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
-  std::unique_ptr<std::remove_pointer_t<soxr_t>, SoxrDeleter> src(
-      soxr_create(sig.rate, kStripRate, 1, &fault, nullptr, &quality, nullptr));
+  const soxr_quality_spec_t quality = soxr->qualitySpec(SOXR_HQ, 0);
+  std::unique_ptr<std::remove_pointer_t<soxr_t>, decltype(soxr->destroy)> src(
+      soxr->create(sig.rate, kStripRate, 1, &fault, nullptr, &quality, nullptr), soxr->destroy);
   if (!src) return Fail(error, std::string("resampler: ") + soxr_strerror(fault));
 
   // Output sample k of the resampler lies at input time anchor + k / ratio.
@@ -107,7 +105,7 @@ bool ResampleStrips(const EcgRecord& record, int signal, long long first, long l
     long long fed = 0;
     for (;;) {
       std::size_t used = 0, made = 0;
-      if (soxr_error_t e = soxr_process(src.get(), inF.data() + fed, static_cast<std::size_t>(kBlock - fed), &used,
+      if (soxr_error_t e = soxr->process(src.get(), inF.data() + fed, static_cast<std::size_t>(kBlock - fed), &used,
                                         outF.data(), outF.size(), &made))
         return Fail(error, std::string("resampler: ") + e);
       for (std::size_t k = 0; k < made; ++k) {

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/zeroed_memory.h"
+
 inline constexpr int kTextCols = 80;
 inline constexpr int kTextRows = 25;
 inline constexpr int kTextBytes = kTextCols * kTextRows * 2;
@@ -28,7 +30,8 @@ struct Display {
   std::array<std::uint8_t, kTextBytes> monoText{};    // segment B000h, never shown
   int cursorCol = 1, cursorRow = 1;                    // 1-based
   std::uint8_t cursorStart = 6, cursorEnd = 7;         // start bit 5 hides the cursor
-  std::array<std::uint8_t, kGraphWidth * kGraphHeight> pixels{};  // values 0-15
+  // Values 0-15; a run in text mode never touches most of the plane.
+  ZeroedBytes pixels = ZeroedBytes(kGraphWidth * kGraphHeight);
   std::array<Rgb6, 16> palette = kDefaultPalette;
   std::uint8_t background = 0;  // palette register whose colour pixel value 0 shows
   std::uint64_t version = 0;    // grows with every change a person could see

@@ -47,7 +47,7 @@ std::size_t PlaneBytes(long long width) { return static_cast<std::size_t>((width
 void GraphOpen(Pc& pc) {
   Display& d = pc.display;
   d.mode = Display::Mode::Graphics;
-  d.pixels.fill(0);
+  std::fill(d.pixels.begin(), d.pixels.end(), 0);
   d.palette = kDefaultPalette;
   d.background = 0;
   pc.graphics = Graphics{};
@@ -179,7 +179,7 @@ void OutTextXY(Pc& pc, int x, int y, std::string_view text) {
 }
 
 void ClearDevice(Pc& pc) {
-  pc.display.pixels.fill(0);
+  std::fill(pc.display.pixels.begin(), pc.display.pixels.end(), 0);
   Touch(pc.display);
 }
 

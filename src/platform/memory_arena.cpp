@@ -9,7 +9,7 @@ std::size_t RoundUp(std::size_t n) { return (n + kGranule - 1) / kGranule * kGra
 }  // namespace
 
 void InitArena(MemoryArena& arena, std::size_t size) {
-  arena.bytes.assign(size / kGranule * kGranule, 0);
+  arena.bytes = ZeroedBytes(size / kGranule * kGranule);
   arena.blocks.clear();
 }
 

@@ -8,12 +8,14 @@
 #include <span>
 #include <vector>
 
+#include "platform/zeroed_memory.h"
+
 struct Pc;
 
 inline constexpr std::size_t kDefaultHeapBytes = 512000;
 
 struct MemoryArena {
-  std::vector<std::uint8_t> bytes;
+  ZeroedBytes bytes;  // a page counts once the program has used it
   std::map<std::size_t, std::size_t> blocks;  // offset -> size, in use
 };
 

@@ -1,40 +1,18 @@
 #include "host/common/cups_library.h"
 
-#include "host/common/system_library.h"
-
-namespace {
-struct Loaded {
-  CupsCalls calls{};
-  std::string error;  // empty when loaded
-};
-
-Loaded Load() {
-  Loaded l;
-  // The library under its ABI's name, the one the development package links.
-  SystemLibrary library("libcups.so.2", "CUPS");
-  CupsCalls& c = l.calls;
-  const bool all = library.Find("cupsGetNamedDest", c.getNamedDest) &&
-                   library.Find("cupsLastErrorString", c.lastErrorString) &&
-                   library.Find("cupsAddOption", c.addOption) && library.Find("cupsCopyDestInfo", c.copyDestInfo) &&
-                   library.Find("cupsCreateDestJob", c.createDestJob) &&
-                   library.Find("cupsStartDestDocument", c.startDestDocument) &&
-                   library.Find("cupsWriteRequestData", c.writeRequestData) &&
-                   library.Find("cupsFinishDestDocument", c.finishDestDocument) &&
-                   library.Find("cupsCancelDestJob", c.cancelDestJob) &&
-                   library.Find("cupsFreeDestInfo", c.freeDestInfo) &&
-                   library.Find("cupsFreeOptions", c.freeOptions) && library.Find("cupsFreeDests", c.freeDests);
-  if (!all) l.error = library.error;
-  return l;
-}
-
-}  // namespace
+#include "modules/system_library.h"
 
 const CupsCalls* LoadCups(std::string& error) {
-  // Loaded once, then only read: the run's printers share it.
-  static const Loaded loaded = Load();
-  if (!loaded.error.empty()) {
-    error = loaded.error;
-    return nullptr;
-  }
-  return &loaded.calls;
+  // Loaded once, then only read: the run's printers share it. The library
+  // under its ABI's name, the one the development package links.
+  static const auto loaded = LoadCalls<CupsCalls>("libcups.so.2", "CUPS", [](SystemLibrary& l, CupsCalls& c) {
+    return l.Find("cupsGetNamedDest", c.getNamedDest) && l.Find("cupsLastErrorString", c.lastErrorString) &&
+           l.Find("cupsAddOption", c.addOption) && l.Find("cupsCopyDestInfo", c.copyDestInfo) &&
+           l.Find("cupsCreateDestJob", c.createDestJob) && l.Find("cupsStartDestDocument", c.startDestDocument) &&
+           l.Find("cupsWriteRequestData", c.writeRequestData) &&
+           l.Find("cupsFinishDestDocument", c.finishDestDocument) && l.Find("cupsCancelDestJob", c.cancelDestJob) &&
+           l.Find("cupsFreeDestInfo", c.freeDestInfo) && l.Find("cupsFreeOptions", c.freeOptions) &&
+           l.Find("cupsFreeDests", c.freeDests);
+  });
+  return loaded.Get(error);
 }

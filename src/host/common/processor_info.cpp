@@ -1,8 +1,7 @@
 #include "host/common/processor_info.h"
 
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -10,6 +9,20 @@
 #endif
 
 namespace {
+// A file of the kernel's whole, empty when it cannot be read. Read with
+// stdio: the C++ streams would set up their locales at start for this
+// alone.
+std::string FileText(const char* path) {
+  std::string text;
+  if (std::FILE* f = std::fopen(path, "re")) {
+    char block[4096];
+    std::size_t n;
+    while ((n = std::fread(block, 1, sizeof block, f)) > 0) text.append(block, n);
+    std::fclose(f);
+  }
+  return text;
+}
+
 
 std::string_view Trim(std::string_view s) {
   const char* blanks = " \t\r\n";
@@ -65,17 +78,13 @@ ProcessorInfo ParseCpuInfo(std::string_view text) {
 }
 
 ProcessorInfo HostProcessorInfo() {
-  std::ifstream in("/proc/cpuinfo");
-  std::stringstream text;
-  text << in.rdbuf();
-  ProcessorInfo info = ParseCpuInfo(text.str());
+  ProcessorInfo info = ParseCpuInfo(FileText("/proc/cpuinfo"));
   if (info.name.empty()) info.name = CpuidBrand();
   if (info.mhz == 0) {
     // Kernels without "cpu MHz" (virtual machines, other architectures)
     // may still tell the highest clock, in kHz.
-    std::ifstream freq("/sys/devices/system/cpu/cpu0/cpufreq/cpuinfo_max_freq");
-    unsigned long khz = 0;
-    if (freq >> khz) info.mhz = static_cast<unsigned>(khz / 1000);
+    const std::string khz = FileText("/sys/devices/system/cpu/cpu0/cpufreq/cpuinfo_max_freq");
+    if (!khz.empty()) info.mhz = static_cast<unsigned>(std::strtoul(khz.c_str(), nullptr, 10) / 1000);
   }
   if (info.name.empty()) info.name = "Unknown processor";
   return info;

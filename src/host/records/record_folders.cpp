@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <iostream>
+#include <cstdio>
 
 #include "formats/cardiogram_writer.h"
 #include "formats/record_registry.h"
@@ -247,7 +247,7 @@ int RecordFolders::Read(int handle, std::span<std::uint8_t> into, std::size_t& g
     // it does on a short cardiogram, and the reason is told here.
     if (!MakeStripBytes(s.record->record, s.record->tree, s.node, s.bytes, error)) {
       s.bytes.clear();
-      std::cerr << program_ << ": " << s.record->path << ": " << error << "\n";
+      std::fprintf(stderr, "%s: %s: %s\n", program_.c_str(), s.record->path.c_str(), error.c_str());
     }
   }
   got = std::min(into.size(), s.bytes.size() - std::min(s.at, s.bytes.size()));

@@ -414,13 +414,13 @@ void WindowHost::HoldAfterStop(const Display& display) {
   if (closed_ || !window_) return;
   // What a PC shows after such a stop: the text screen. One stopped in
   // graphics mode shows it with the colours a mode change sets.
-  held_ = display;
-  if (held_.mode != Display::Mode::Text) {
-    held_.mode = Display::Mode::Text;
-    held_.palette = kDefaultPalette;
+  held_ = std::make_unique<Display>(display);
+  if (held_->mode != Display::Mode::Text) {
+    held_->mode = Display::Mode::Text;
+    held_->palette = kDefaultPalette;
   }
-  Touch(held_);
-  display_ = &held_;
+  Touch(*held_);
+  display_ = held_.get();
   forceRedraw_ = true;
   keys_.clear();
   DrainEvents();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -81,7 +82,9 @@ class WindowHost : public HostPort {
   SDL_Window* window_ = nullptr;
   SDL_Surface* scratch_ = nullptr;  // used only when the window's pixels are not XRGB8888
   const Display* display_ = nullptr;
-  Display held_;  // the screen HoldAfterStop shows
+  // The screen HoldAfterStop shows; made only then, as it is as large as
+  // the PC's display memory.
+  std::unique_ptr<Display> held_;
   // What the window shows at the source's size, and what the last picture
   // changed of it.
   FrameDiff frame_;

@@ -22,3 +22,27 @@ class SystemLibrary {
   void* library_ = nullptr;
   std::string soname_, what_;
 };
+
+// A library's table of calls as loaded once a run: the calls, or why not.
+template <typename Calls>
+struct LoadedCalls {
+  Calls calls{};
+  std::string error;  // empty when loaded
+  // The calls; null, with why set, when the library could not give them.
+  const Calls* Get(std::string& why) const {
+    if (error.empty()) return &calls;
+    why = error;
+    return nullptr;
+  }
+};
+
+// Opens the library and fills the table through findAll(library, calls),
+// which is true when every call was found. Kept by the caller in a static,
+// so that the library is opened once.
+template <typename Calls, typename FindAll>
+LoadedCalls<Calls> LoadCalls(const char* soname, const char* what, FindAll findAll) {
+  LoadedCalls<Calls> loaded;
+  SystemLibrary library(soname, what);
+  if (!findAll(library, loaded.calls)) loaded.error = library.error;
+  return loaded;
+}

@@ -1,4 +1,4 @@
-#include "host/common/system_library.h"
+#include "modules/system_library.h"
 
 #include <dlfcn.h>
 
