@@ -74,4 +74,54 @@ mkdir "$work/snaps"
 "$prefix/bin/velmor-headless" --drive "C=$samples" --home "$samples" --cwd "$samples" --snap-dir "$work/snaps" \
   --keys "{Down}{Enter}{Right}{snap chooser}{Esc}{Esc}" >/dev/null 2>&1 || fail "the installed velmor-headless did not run"
 grep -q "NORM75.CAR" "$work/snaps/chooser.txt" || fail "the chooser does not show the installed samples"
+# The program's modules lie in lib/velmor under the prefix, where the
+# installed programs find them: the importer reads an aECG document through
+# velmor-aecg, the runner writes the PDF report through velmor-pdf.
+for m in velmor-dicom velmor-aecg velmor-pdf; do
+  [ -f "$prefix/lib/velmor/$m.so" ] || fail "lib/velmor/$m.so is not installed"
+done
+cat >"$work/one.xml" <<'EOF'
+<?xml version="1.0"?>
+<AnnotatedECG xmlns="urn:hl7-org:v3"><component><series><component><sequenceSet>
+<component><sequence><code code="TIME_ABSOLUTE"/><value><head value="20240305120000"/>
+<increment value="0.002" unit="s"/></value></sequence></component>
+<component><sequence><code code="MDC_ECG_LEAD_II"/><value><origin value="0" unit="uV"/>
+<scale value="5" unit="uV"/><digits>1 2 3 4 5 6 7 8</digits></value></sequence></component>
+</sequenceSet></component></series></component></AnnotatedECG>
+EOF
+"$prefix/bin/velmor-import" --list "$work/one.xml" >"$work/list.out" 2>&1 ||
+  fail "the installed velmor-import did not read an aECG document: $(cat "$work/list.out")"
+grep -q "II" "$work/list.out" || fail "velmor-import --list names no lead: $(cat "$work/list.out")"
+root=$(cd "$(dirname "$0")/../.." && pwd)
+keys=$(bash "$root/scripts/analysis_keys.sh")
+analyse() {
+  rm -rf "$work/analysis"
+  mkdir "$work/analysis"
+  cp "$samples/NORM75.CAR" "$work/analysis/"
+  "$prefix/bin/velmor-headless" --drive "C=$work/analysis" --home "$work/analysis" --cwd "$work/analysis" \
+    --keys "$keys" >/dev/null 2>"$work/analysis.err"
+}
+analyse || fail "the installed velmor-headless did not analyse NORM75.CAR: $(cat "$work/analysis.err")"
+[ "$(head -c 5 "$work/analysis/1234_98.pdf" 2>/dev/null)" = "%PDF-" ] ||
+  fail "the installed velmor-headless wrote no PDF report: $(cat "$work/analysis.err")"
+
+# The programs themselves need none of the libraries a run may never use:
+# those come with the modules, or are opened by name on first use.
+for p in $programs; do
+  needed=$(readelf -d "$prefix/bin/$p" | grep -Eo 'lib(dcm|oflog|ofstd|xml2|icu|cairo|pixman|freetype|fontconfig|speechd|glib|soxr|gomp|cups)[^]]*' || true)
+  [ -z "$needed" ] || fail "$p links $(echo $needed) at start"
+done
+
+# A module that is missing is one line naming it; the rest goes on.
+mkdir "$work/aside"
+mv "$prefix/lib/velmor/velmor-aecg.so" "$prefix/lib/velmor/velmor-pdf.so" "$work/aside/"
+"$prefix/bin/velmor-import" --list "$work/one.xml" >"$work/list.out" 2>&1
+[ $? = 2 ] || fail "velmor-import without its aECG module did not exit 2: $(cat "$work/list.out")"
+[ "$(wc -l <"$work/list.out")" = 1 ] && grep -q "one.xml: .*velmor-aecg.so is missing" "$work/list.out" ||
+  fail "velmor-import without its aECG module did not say so in one line: $(cat "$work/list.out")"
+analyse || fail "velmor-headless without its PDF module did not finish the analysis: $(cat "$work/analysis.err")"
+[ -f "$work/analysis/1234_98.inf" ] && [ ! -e "$work/analysis/1234_98.pdf" ] ||
+  fail "velmor-headless without its PDF module did not keep the report alone"
+grep -q "1234_98.pdf was not written: .*velmor-pdf.so is missing" "$work/analysis.err" ||
+  fail "velmor-headless without its PDF module did not say so: $(cat "$work/analysis.err")"
 echo "install_test: passed"

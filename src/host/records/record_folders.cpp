@@ -173,7 +173,10 @@ std::shared_ptr<const RecordFolders::Opened> RecordFolders::Record(const std::st
   opened->path = path;
   opened->stamp = entry.stamp;
   opened->ok = OpenRecord(path, opened->record, opened->error);
-  if (opened->ok) opened->tree = PlanRecordTree(opened->record);
+  if (opened->ok)
+    opened->tree = PlanRecordTree(opened->record);
+  else  // listed as an empty folder: the cause is told once, here
+    std::fprintf(stderr, "%s: %s\n", program_.c_str(), opened->error.c_str());
   if (recent_.size() >= kRecentRecords) recent_.erase(recent_.begin());
   recent_.push_back(opened);
   return opened;
