@@ -1,5 +1,6 @@
 #include "measure/report_file.h"
 
+#include <algorithm>
 #include <array>
 #include <source_location>
 
@@ -30,7 +31,7 @@ void Check(Pc& pc, int error, std::string_view temporary,
 std::string CreateTemporary(Pc& pc, std::uint16_t& handle) {
   int error = 0;
   for (int n = 0; n < 1000; ++n) {
-    std::string name = "VELMR" + std::to_string(1000 + n).substr(1) + ".TMP";
+    std::string name = TemporaryName(kReportTemporaryStem, n);
     error = DosCreateNew(pc, name, handle);
     if (error == 0) return name;
     if (error != 80) break;
@@ -72,6 +73,16 @@ std::string ReportTarget(Pc& pc, std::string_view recordNumber) {
   return name;  // a thousand other records: the replace stops as it would
 }
 }  // namespace
+
+std::string TemporaryName(std::string_view stem, int n) {
+  return std::string(stem) + std::to_string(1000 + n).substr(1) + ".TMP";
+}
+
+bool IsTemporaryName(std::string_view stem, std::string_view hostName) {
+  if (hostName.size() != stem.size() + 7 || !hostName.starts_with(stem) || !hostName.ends_with(".TMP")) return false;
+  return std::all_of(hostName.begin() + static_cast<std::ptrdiff_t>(stem.size()), hostName.end() - 4,
+                     [](char c) { return c >= '0' && c <= '9'; });
+}
 
 std::string ReportFileName(std::string_view recordNumber) {
   std::string name(recordNumber);

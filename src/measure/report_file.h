@@ -21,3 +21,11 @@ std::string ReportText(const ConfirmedHeader& header, const MeasuredValues& valu
 // whose number gives the same name: it takes the next free alias of that
 // name instead. Returns the name written.
 std::string WriteReport(Pc& pc, const ConfirmedHeader& header, const MeasuredValues& values);
+
+// The temporary files a report is written through (stem "VELMR"), and those
+// of files kept beside it: in the current directory, the stem, three digits,
+// ".TMP". A run killed while writing leaves one behind.
+inline constexpr std::string_view kReportTemporaryStem = "VELMR";
+std::string TemporaryName(std::string_view stem, int n);
+// Whether a host name is exactly such a name.
+bool IsTemporaryName(std::string_view stem, std::string_view hostName);

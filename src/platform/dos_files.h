@@ -95,6 +95,7 @@ struct Dos {
   std::map<std::string, DirNames> names;  // host directory -> its DOS names
   std::array<DosOpenFile, kDosOpenFiles> openFiles;
   std::string programFile;  // the program's own file, a DOS full path
+  std::string programHostDir;  // the host directory that file lies in
   DosListing lastListing;
 };
 
@@ -137,6 +138,9 @@ int DosTrueName(Pc& pc, std::string_view name, std::string& out);
 // The program's own file as a DOS full path, what the environment block
 // names after its strings (the run-time's ParamStr(0)).
 const std::string& DosProgramFile(const Pc& pc);
+// The host directory of the program's own file, where its reports go: for
+// the host's own care of that directory, not a DOS service.
+const std::string& DosProgramHostDir(const Pc& pc);
 
 // 4Eh/4Fh: 18 when nothing (more) matches, 3 when the directory is missing.
 // A file's read-only bit costs the host a look at that one file, so it is

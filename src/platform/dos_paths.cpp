@@ -180,11 +180,13 @@ std::string MountDrives(Pc& pc, const DosSetup& setup) {
   std::string ownName = "VELMOR.EXE";
   if (homeDir) {
     if (auto e = NameOf(pc, home, exeName); e && !(e->attr & kAttrDirectory)) ownName = e->name;
+    dos.programHostDir = home;
   } else {
     // Not reachable through any mount: the root of the first drive stands in,
     // so that going home always has somewhere to go.
     int d = FirstMounted(pc);
     homeDir = DosPath{d, {}, {}};
+    if (d >= 0) dos.programHostDir = dos.drives[static_cast<std::size_t>(d)].hostRoot;
   }
   dos.programFile = DosText(homeDir->drive, homeDir->dos) + "\\" + ownName;
 
@@ -283,3 +285,5 @@ int DosTrueName(Pc& pc, std::string_view name, std::string& out) {
 }
 
 const std::string& DosProgramFile(const Pc& pc) { return pc.dos.programFile; }
+
+const std::string& DosProgramHostDir(const Pc& pc) { return pc.dos.programHostDir; }

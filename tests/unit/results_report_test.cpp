@@ -190,7 +190,8 @@ TEST(Report, AFailedRewriteLeavesThePreviousReportWhole) {
 
 TEST(Report, ATemporaryFileAKilledRunLeftIsPassedOver) {
   // A run killed while writing its report leaves its temporary file; the
-  // next report takes another name for its own and leaves that one be.
+  // next report takes another name for its own and leaves that one be (the
+  // front-ends remove it when a run starts alone in the directory).
   ReportPc t;
   t.files.AddFile("/home/VELMR000.TMP", "half a rep");
   ASSERT_EQ(t.Write(Header(), Values()), 0);

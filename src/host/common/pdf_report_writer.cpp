@@ -5,6 +5,7 @@
 #include <span>
 
 #include "host/common/cups_printer.h"
+#include "measure/report_file.h"
 #include "platform/clock.h"
 #include "platform/cp866.h"
 #include "platform/dos_files.h"
@@ -50,7 +51,7 @@ int WriteWhole(Pc& pc, const std::string& name, const std::string& bytes) {
   std::string temporary;
   int error = 80;
   for (int n = 0; n < 1000 && error == 80; ++n) {
-    temporary = "VELMP" + std::to_string(1000 + n).substr(1) + ".TMP";
+    temporary = TemporaryName(kPdfTemporaryStem, n);
     error = DosCreateNew(pc, temporary, handle);
   }
   if (error != 0) return error;

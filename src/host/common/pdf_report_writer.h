@@ -30,6 +30,8 @@ struct PdfOutcome {
 // The PDF's name beside the report of that name: ".inf" becomes ".pdf", so a
 // report that took an alias has its PDF under the same alias.
 std::string PdfReportName(std::string_view reportName);
+// The stem of the temporary files a PDF is written through (TemporaryName).
+inline constexpr std::string_view kPdfTemporaryStem = "VELMP";
 
 class PdfReportWriter : public AnalysisSink {
  public:

@@ -30,6 +30,7 @@
 #include "host/common/program_about.h"
 #include "host/common/quote.h"
 #include "host/common/readout.h"
+#include "host/common/report_leftovers.h"
 #include "host/common/report_notice.h"
 #include "host/common/speech_out.h"
 #include "host/headless/headless_host.h"
@@ -324,6 +325,7 @@ int main(int argc, char** argv) {
   if (pdf && !r.resultsPath.empty()) pdf->onOutcome = [&results](const PdfOutcome& o) { results.NotePdf(o); };
   Pc pc({headless, &files, &printer}, r.heap);
   if (std::string fault = MountHostDrives(pc, r.host); !fault.empty()) return Fail(fault);
+  const ReportLeftovers leftovers(DosProgramHostDir(pc));
   int code = RunWorkstation(pc, &analyses);
   PresentIfChanged(pc);
   if (!headless.Finish(pc.display) && code == 0) code = 1;

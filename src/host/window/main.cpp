@@ -13,6 +13,7 @@
 #include "host/common/print_watch.h"
 #include "host/common/readout.h"
 #include "host/common/speech_out.h"
+#include "host/common/report_leftovers.h"
 #include "host/common/report_notice.h"
 #include "host/common/user_folder.h"
 #include "host/common/program_about.h"
@@ -104,6 +105,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "velmor: %s\n", fault.c_str());
     return kBadOption;
   }
+  const ReportLeftovers leftovers(DosProgramHostDir(pc));
   std::string error;
   if (!host.Open(error)) {
     const std::string tried = DisplayTried();
