@@ -126,6 +126,18 @@
       velmor.ended = -1;
       status.textContent = `The program stopped: ${what}`;
     },
+    // The program compiled as it arrived (index.html began it): only its
+    // instance is made here. A server that does not send .wasm as
+    // application/wasm gets the bytes compiled as a whole.
+    instantiateWasm(imports, done) {
+      window.velmorProgram
+        .catch(() => fetch("velmor.wasm", { credentials: "same-origin" })
+          .then((r) => (r.ok ? r.arrayBuffer() : Promise.reject(new Error(`velmor.wasm: ${r.status} ${r.statusText}`))))
+          .then((bytes) => WebAssembly.compile(bytes)))
+        .then((program) => WebAssembly.instantiate(program, imports))
+        .then((instance) => done(instance), (e) => Module.onAbort(String(e)));
+      return {};
+    },
     onRuntimeInitialized() {
       velmor.ready = true;
       fileInput.disabled = false;
@@ -148,8 +160,9 @@
     Object.assign(cursorBox.style, { left: `${canvas.offsetLeft + c.x * sx}px`, top: `${canvas.offsetTop + c.y * sy}px`,
       width: `${c.w * sx}px`, height: `${c.h * sy}px` });
   }
+  // Observing calls fit at the first frame, after the first layout: calling
+  // it now would lay the page out before the program has started.
   new ResizeObserver(fit).observe(area);
-  fit();
 
   function fullScreen() {
     if (document.fullscreenElement) document.exitFullscreen();
@@ -171,7 +184,9 @@
     if (velmor.wake) velmor.wake();
   });
   canvas.addEventListener("pointerdown", () => canvas.focus());
-  canvas.focus();
+  // Keys reach the document whatever has the focus; the canvas takes it at
+  // the first frame, where the page is laid out anyway.
+  requestAnimationFrame(() => canvas.focus());
 
   // Adding cardiograms: each .car file goes into C:\SAMPLES under its own
   // name (a file of that name is replaced); the chooser lists it there.
