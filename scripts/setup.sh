@@ -8,8 +8,11 @@ run_packages=(g++ cmake make pkg-config zlib1g-dev libpng-dev libsdl2-dev consol
 test_packages=(libgtest-dev xvfb xdotool x11-apps x11-xserver-utils imagemagick clang-16 libclang-rt-16-dev)
 # netpbm: pbmtoepson, the independent check of the printer's bit-image bands.
 test_packages+=(netpbm)
-# emscripten: the web page's build; chromium: its browser test.
-test_packages+=(emscripten chromium)
+# emscripten: the web page's build; chromium: its browser test. dpkg-dev
+# unpacks the Debian sources of the readers' libraries that the page's
+# build fetches and builds for it (scripts/web_libraries.sh).
+web_packages=(emscripten dpkg-dev xz-utils)
+test_packages+=("${web_packages[@]}" chromium)
 # velmor-import: EDF through EDFlib, resampling through libsoxr; the
 # results file tests read JSON with nlohmann-json.
 run_packages+=(libedf-dev libsoxr-dev)
@@ -34,7 +37,7 @@ run_packages+=(libspeechd-dev)
 test_packages+=(python3-numpy python3-scipy hyperfine)
 packages=("${run_packages[@]}")
 [ "${1:-test}" = run ] || packages+=("${test_packages[@]}")
-[ "${1:-test}" = web ] && packages=("${run_packages[@]}" emscripten)
+[ "${1:-test}" = web ] && packages=("${run_packages[@]}" "${web_packages[@]}")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -24,7 +24,10 @@ mkdir -p "$build/tools"
 if [ ! -x "$build/tools/font_table" ] || [ tools/font_table.cpp -nt "$build/tools/font_table" ]; then
   c++ -std=c++20 -O2 -Isrc -o "$build/tools/font_table" tools/font_table.cpp src/platform/cp866.cpp -lz >&2
 fi
-emcmake cmake -S src/host/web -B "$build" -DVELMOR_FONT_TABLE="$build/tools/font_table" >&2
+# The record readers' libraries, built for the page once.
+libraries=$(bash scripts/web_libraries.sh "$build/libraries")
+emcmake cmake -S src/host/web -B "$build" -DVELMOR_FONT_TABLE="$build/tools/font_table" \
+  -DVELMOR_WEB_LIBRARIES="$libraries" >&2
 cmake --build "$build" -j"$(nproc)" >&2
 if $build_only; then
   echo "$build/page"

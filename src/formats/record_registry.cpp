@@ -12,13 +12,21 @@
 
 namespace {
 // WFDB first: a record given without extension has no bytes of its own to
-// look at. The others are told apart by their first bytes.
+// look at. The others are told apart by their first bytes. A build without
+// one of the libraries a reader needs (the web page has no EDFlib) leaves
+// that reader out, and its files stay plain files.
 constexpr RecordReader kReaders[] = {
     {"WFDB", "a WFDB record", LooksLikeWfdb, OpenWfdbRecord, ".hea"},
+#ifndef VELMOR_WITHOUT_EDFLIB
     {"EDF", "an EDF file", LooksLikeEdf, OpenEdfRecord, ".edf .bdf", ClaimsEdf},
+#endif
     {"GDF", "a GDF file", LooksLikeGdf, OpenGdfRecord, ".gdf", LooksLikeGdf},
+#ifndef VELMOR_WITHOUT_LIBXML2
     {"HL7 aECG", "an HL7 aECG document", LooksLikeAecg, OpenAecgRecord, ".xml", ClaimsAecg},
+#endif
+#ifndef VELMOR_WITHOUT_DCMTK
     {"DICOM", "a DICOM file", LooksLikeDicom, OpenDicomRecord, ".dcm", ClaimsDicom},
+#endif
     {"SCP-ECG", "an SCP-ECG record", LooksLikeScp, OpenScpRecord, ".scp", ClaimsScp},
 };
 

@@ -2,16 +2,18 @@
 // and what the canvas shows must be, pixel for pixel, what velmor-headless
 // draws for the same keys over the same files, through a whole analysis;
 // its report and printout download as velmor-headless writes them. Also:
-// Cyrillic typed on the Russian layout, and cardiograms added by the file
-// button and by drag and drop.
-//   node web_test.cjs PAGE-DIR VELMOR-HEADLESS SAMPLES-DIR NODE-MODULES WORK-DIR
+// Cyrillic typed on the Russian layout, cardiograms added by the file
+// button and by drag and drop, and a record added with its files, opened as
+// a folder of strips.
+//   node web_test.cjs PAGE-DIR VELMOR-HEADLESS SAMPLES-DIR NODE-MODULES WORK-DIR RECORD-DIR
+// (RECORD-DIR holds MIT-BIH record 100: 100.hea, 100.dat, 100.atr)
 "use strict";
 const fs = require("node:fs");
 const path = require("node:path");
 const { execFileSync, spawnSync } = require("node:child_process");
 const { launch, serve, typeKeys, openPage } = require("./browser.cjs");
 
-const [pageDir, headless, samplesDir, modulesDir, work] = process.argv.slice(2);
+const [pageDir, headless, samplesDir, modulesDir, work, recordDir] = process.argv.slice(2);
 const clock = "1998-03-05 09:58:00";
 let failures = 0;
 let passes = 0;
@@ -305,6 +307,35 @@ async function main() {
     await typeKeys(page, "{Down}{Enter}");
     const added = makeDrive("c-added", { "My heart.car": norm, "DROPPED.CAR": norm });
     await expectPicture(page, added, "{Down}{Enter}", "the chooser with the cardiograms added");
+    await page.close();
+
+    // A record from the user's computer: record 100's header, signal and
+    // annotation files taken together by the file button. It shows as
+    // <100.HEA>; into its MLII folder, the minute and ten-second folders,
+    // and the strip 60.01 s in, whose analysis screens are velmor-headless's
+    // for the same record.
+    const recordFiles = ["100.hea", "100.dat", "100.atr"].map((f) => path.join(recordDir, f));
+    ({ page, errors } = await openPage(browser, url, query));
+    await page.waitForFunction(() => window.velmor.ready);
+    await (await page.$("#add-files")).uploadFile(...recordFiles);
+    await page.waitForFunction(() => /added to/.test(document.getElementById("status").textContent));
+    check(/100\.hea, 100\.dat, 100\.atr added to/.test(await page.$eval("#status", (e) => e.textContent)),
+      "the record's three files are added together");
+    const withRecord = makeDrive("c-record", Object.fromEntries(recordFiles.map((f) => [path.basename(f), fs.readFileSync(f)])));
+    await typeKeys(page, "{Down}{Enter}");
+    await expectPicture(page, withRecord, "{Down}{Enter}", "the chooser shows the record as <100.HEA>");
+    // [C:..] <..> <100.HEA>; [C:..] <..> <MLII>; <00H00M> <00H01M>; <00M50S> <01M00S>; 01M00S00 01M00S01.
+    const toStrip = "{Right}{Right}{Enter}{Right}{Right}{Enter}{Right}{Right}{Right}{Enter}{Right}{Right}{Enter}{Right}{Right}";
+    await typeKeys(page, toStrip);
+    let recordKeys = `{Down}{Enter}${toStrip}`;
+    await expectPicture(page, withRecord, recordKeys, "the strip 01M00S01.CAR in <100.HEA>\\<MLII>\\<00H01M>\\<01M00S>");
+    for (const [part, what] of [[`{Enter}${"{Enter}".repeat(8)}`, "the strip's interval screen"],
+      ["{Space}{Space}N{Space}{Space}{Space}{Space}K{Space}", "a P-Q interval measured on the strip"]]) {
+      await typeKeys(page, part);
+      recordKeys += part;
+      await expectPicture(page, withRecord, recordKeys, what);
+    }
+    check(errors.length === 0, `no errors on the page ${errors.join("; ")}`);
     await page.close();
 
   } finally {

@@ -14,4 +14,5 @@ page=$(bash "$here/prepare.sh" "$work")
 status=$?
 if [ $status = 77 ]; then echo "web_test: skipped"; exit 77; fi
 [ $status = 0 ] || { echo "web_test: FAILED: not ready to run"; exit 1; }
-exec node "$here/web_test.cjs" "$page" "$headless" "$here/../../samples" "$work/node/node_modules" "$work/run"
+exec node "$here/web_test.cjs" "$page" "$headless" "$here/../../samples" "$work/node/node_modules" "$work/run" \
+  "$here/../data/mitdb-100"

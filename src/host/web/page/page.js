@@ -188,22 +188,57 @@
   // the first frame, where the page is laid out anyway.
   requestAnimationFrame(() => canvas.focus());
 
-  // Adding cardiograms: each .car file goes into C:\SAMPLES under its own
-  // name (a file of that name is replaced); the chooser lists it there.
+  // Adding cardiograms and records: each file goes into C:\SAMPLES under its
+  // own name (a file of that name is replaced). A .car file is listed as it
+  // is; a record (a WFDB .hea header, GDF, SCP-ECG) shows in the chooser as a
+  // folder of strips. A record's other files are taken with it: a WFDB
+  // header's signal files and every file that shares its record's name
+  // (100.dat, 100.atr beside 100.hea).
+  const recordNames = /\.(hea|gdf|scp)$/i;
+  const desktopOnly = /\.(edf|bdf)$/i;
+  const largestRecordFile = 512 << 20;
+  const safeName = (name) => name && name !== "." && name !== ".." && !/[\/\\\0]/.test(name);
+  const recordOf = (name) => name.replace(/\..*$/, "");
+  // The files a WFDB header names: the first field of each signal line.
+  function signalFiles(header) {
+    const lines = header.split(/\r?\n/).map((l) => l.replace(/#.*/, "").trim()).filter((l) => l);
+    return lines.slice(1).map((l) => l.split(/\s+/)[0]);
+  }
   async function addFiles(files) {
     if (!velmor.ready) return;
     const said = [];
+    // What the records among these files and those in C:\SAMPLES bring with them.
+    const belonging = new Set();
+    const records = new Set();
+    const noteHeader = (name, text) => {
+      records.add(recordOf(name));
+      for (const f of signalFiles(text)) belonging.add(f);
+    };
+    for (const name of Module.FS.readdir(samplesDir))
+      if (/\.hea$/i.test(name)) noteHeader(name, new TextDecoder().decode(Module.FS.readFile(`${samplesDir}/${name}`).subarray(0, 1 << 16)));
+    for (const file of files) {
+      if (recordNames.test(file.name)) records.add(recordOf(file.name));
+      if (/\.hea$/i.test(file.name) && file.size <= 1 << 20) noteHeader(file.name, await file.text());
+    }
+    const added = [];
     for (const file of files) {
       const name = file.name;
-      if (!/\.car$/i.test(name) || name.includes("/") || name.includes("\\") || name.includes("\0")) {
-        said.push(`${name}: not a .car file`);
-      } else if (file.size > largestCardiogram) {
-        said.push(`${name}: too large for a cardiogram`);
+      const cardiogram = /\.car$/i.test(name);
+      const ofRecord = recordNames.test(name) || belonging.has(name) || records.has(recordOf(name));
+      if (!safeName(name)) {
+        said.push(`${name}: not a name for C:\\SAMPLES`);
+      } else if (desktopOnly.test(name)) {
+        said.push(`${name}: EDF and BDF records open in the desktop programs only`);
+      } else if (!cardiogram && !ofRecord) {
+        said.push(`${name}: not a .car file nor a record's file`);
+      } else if (file.size > (cardiogram ? largestCardiogram : largestRecordFile)) {
+        said.push(`${name}: too large for ${cardiogram ? "a cardiogram" : "the page"}`);
       } else {
         Module.FS.writeFile(`${samplesDir}/${name}`, new Uint8Array(await file.arrayBuffer()));
-        said.push(`${name} added to C:\\SAMPLES`);
+        added.push(name);
       }
     }
+    if (added.length) said.unshift(`${added.join(", ")} added to C:\\SAMPLES`);
     status.textContent = said.join("; ");
     canvas.focus();
   }

@@ -1,0 +1,67 @@
+// Writes strips of a record as the record folders make them, so that the
+// web page's build and the desktop's can be held against each other byte
+// for byte: every STRIDE-th strip in the folders' order (each signal, each
+// time folder), into OUT-DIR, named by its path in the record with "/" made
+// "_".
+//   record_strips RECORD-FILE OUT-DIR STRIDE
+// Exit status: 0 written, 1 a strip could not be read or written, 2 usage.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "host/common/posix_files.h"
+#include "host/records/record_folders.h"
+
+namespace {
+
+bool WriteStrip(RecordFolders& records, const std::string& path, const std::string& out) {
+  int handle = 0;
+  if (records.Open(path, false, handle) != 0) return false;
+  std::vector<std::uint8_t> bytes;
+  std::uint8_t block[4096];
+  for (std::size_t got = 1; got > 0;) {
+    if (records.Read(handle, block, got) != 0) return false;
+    bytes.insert(bytes.end(), block, block + got);
+  }
+  records.Close(handle);
+  std::FILE* f = std::fopen(out.c_str(), "wb");
+  if (!f) return false;
+  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && !bytes.empty();
+  return std::fclose(f) == 0 && ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4 || std::atoll(argv[3]) < 1) {
+    std::fprintf(stderr, "usage: record_strips RECORD-FILE OUT-DIR STRIDE\n");
+    return 2;
+  }
+  const std::string record = argv[1], outDir = argv[2];
+  const long long stride = std::atoll(argv[3]);
+  PosixFiles host;
+  RecordFolders records(host, "record_strips");
+  long long seen = 0, written = 0;
+  bool ok = true;
+  std::vector<std::string> folders = {""};
+  while (ok && !folders.empty()) {
+    const std::string folder = folders.back();
+    folders.pop_back();
+    std::vector<std::string> below;
+    for (HostEntry& e : records.ListDir(record + folder)) {
+      const std::string inside = folder + "/" + e.name;
+      if (e.kind == HostKind::Directory) {
+        below.push_back(inside);
+      } else if (seen++ % stride == 0) {
+        std::string flat = inside.substr(1);
+        for (char& c : flat) c = c == '/' ? '_' : c;
+        ok = ok && WriteStrip(records, record + inside, outDir + "/" + flat);
+        ++written;
+      }
+    }
+    folders.insert(folders.end(), below.rbegin(), below.rend());
+  }
+  std::printf("%lld of %lld strips written\n", written, seen);
+  return ok && written > 0 ? 0 : 1;
+}
