@@ -32,6 +32,8 @@ class RecordFolders : public HostFileSystem {
   std::string RealPath(const std::string& path) override;
   std::string ExecutablePath() override;
   std::string WorkingDir() override;
+  // Whether path is a record file shown as a folder, or lies inside one.
+  bool Virtual(const std::string& path);
 
   struct Opened;
   struct Strip;
@@ -40,7 +42,6 @@ class RecordFolders : public HostFileSystem {
   struct Place;
   std::optional<Place> Locate(const std::string& path);
   std::shared_ptr<const Opened> Record(const std::string& path, const HostEntry& entry);
-  bool Virtual(const std::string& path);
 
   HostFileSystem& real_;
   std::string program_;

@@ -84,4 +84,47 @@ EM_JS(void, BrowserScreenRows, (const char* utf8), { Module.velmor.screenRows(UT
 
 EM_JS(void, BrowserProgramEnded, (int code), { Module.velmor.programEnded(code); });
 
+EM_JS(int, BrowserRecordsClaim, (const char* path), {
+  var r = Module.velmor.records;
+  return r ? r.ccall("RecordsClaims", "number", ["string"], [UTF8ToString(path)]) : 0;
+});
+
+EM_JS(int, BrowserRecordsList, (const char* dir, char* out, int size), {
+  var text = Module.velmor.recordsText("RecordsList", UTF8ToString(dir));
+  var length = lengthBytesUTF8(text);
+  if (length < size) stringToUTF8(text, out, size);
+  return length;
+});
+
+EM_JS(int, BrowserRecordsStat, (const char* path, char* out, int size), {
+  var text = Module.velmor.recordsText("RecordsStat", UTF8ToString(path));
+  var length = lengthBytesUTF8(text);
+  if (length < size) stringToUTF8(text, out, size);
+  return length;
+});
+
+EM_JS(int, BrowserRecordsRealPath, (const char* path, char* out, int size), {
+  var text = Module.velmor.recordsText("RecordsRealPath", UTF8ToString(path));
+  var length = lengthBytesUTF8(text);
+  if (length < size) stringToUTF8(text, out, size);
+  return length;
+});
+
+EM_JS(int, BrowserRecordsOpen, (const char* path), {
+  return Module.velmor.records.ccall("RecordsOpen", "number", ["string"], [UTF8ToString(path)]);
+});
+
+EM_JS(int, BrowserRecordsRead, (int handle, std::uint8_t* into, int size), {
+  var r = Module.velmor.records;
+  var buffer = r._malloc(size);
+  var got = r.ccall("RecordsRead", "number", ["number", "number", "number"], [handle, buffer, size]);
+  if (got > 0) HEAPU8.set(r.HEAPU8.subarray(buffer, buffer + got), into);
+  r._free(buffer);
+  return got;
+});
+
+EM_JS(int, BrowserRecordsClose, (int handle), {
+  return Module.velmor.records.ccall("RecordsClose", "number", ["number"], [handle]);
+});
+
 }  // extern "C"

@@ -40,4 +40,17 @@ void BrowserSay(const char* utf8, const char* language);
 // The text screen's rows, one a line, for the screen reader.
 void BrowserScreenRows(const char* utf8);
 void BrowserProgramEnded(int code);
+
+// The records program (page_records.h), once the page has loaded it; before
+// that BrowserRecordsClaim says 0 for every path. Texts are written to out
+// (size bytes) when they fit; the calls return the length they need.
+int BrowserRecordsClaim(const char* path);
+int BrowserRecordsList(const char* dir, char* out, int size);
+int BrowserRecordsStat(const char* path, char* out, int size);
+int BrowserRecordsRealPath(const char* path, char* out, int size);
+// A handle, or minus the DOS error.
+int BrowserRecordsOpen(const char* path);
+// How many bytes came, or minus the DOS error.
+int BrowserRecordsRead(int handle, std::uint8_t* into, int size);
+int BrowserRecordsClose(int handle);
 }

@@ -17,8 +17,8 @@
 #include "host/common/print_watch.h"
 #include "host/common/readout.h"
 #include "host/common/report_notice.h"
-#include "host/records/record_folders.h"
 #include "host/web/browser_calls.h"
+#include "host/web/page_records.h"
 #include "host/web/web_host.h"
 #include "platform/pc.h"
 #include "shell/main_loop.h"
@@ -37,7 +37,7 @@ int Run(std::optional<std::time_t> clockStart) {
   WebHost host(clockStart);
   PosixFiles hostFiles;
   // Every record file added to the page shows as a folder of strips.
-  RecordFolders files(hostFiles, "velmor");
+  PageRecords files(hostFiles);
   // The printer's spool file and the pictures of its printouts land in the
   // program's own directory, where the page offers them.
   std::unique_ptr<FilePrinter> sink = MakeHostPrinter(options);

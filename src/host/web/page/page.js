@@ -99,6 +99,21 @@
         return item;
       }));
     },
+    // The records program (records.js), loaded when the first record is
+    // added; null until then.
+    records: null,
+    // The text the records program answers a call about a path with.
+    recordsText(call, path) {
+      const r = this.records;
+      for (let room = 4096; ;) {
+        const buffer = r._malloc(room);
+        const length = r.ccall(call, "number", ["string", "number", "number"], [path, buffer, room]);
+        const text = length < room ? r.UTF8ToString(buffer, length) : null;
+        r._free(buffer);
+        if (text !== null) return text;
+        room = length + 1;
+      }
+    },
     programEnded(code) {
       this.ended = code;
       listDownloads();
@@ -204,6 +219,26 @@
     const lines = header.split(/\r?\n/).map((l) => l.replace(/#.*/, "").trim()).filter((l) => l);
     return lines.slice(1).map((l) => l.split(/\s+/)[0]);
   }
+  // The records program: its script is fetched and started once, when the
+  // first record is added, so that the workstation's own program starts
+  // without it.
+  let recordsLoading = null;
+  function recordsProgram() {
+    recordsLoading ??= new Promise((resolve, reject) => {
+      const script = document.createElement("script");
+      script.src = "records.js";
+      script.onload = () => window.VelmorRecords().then(resolve, reject);
+      script.onerror = () => reject(new Error("the records program (records.js) could not be loaded"));
+      document.head.append(script);
+    }).then((records) => {
+      for (const dir of ["/C", samplesDir]) if (!records.FS.analyzePath(dir).exists) records.FS.mkdir(dir);
+      velmor.records = records;
+      return records;
+    });
+    recordsLoading.catch(() => (recordsLoading = null));
+    return recordsLoading;
+  }
+
   async function addFiles(files) {
     if (!velmor.ready) return;
     const said = [];
@@ -234,7 +269,11 @@
       } else if (file.size > (cardiogram ? largestCardiogram : largestRecordFile)) {
         said.push(`${name}: too large for ${cardiogram ? "a cardiogram" : "the page"}`);
       } else {
-        Module.FS.writeFile(`${samplesDir}/${name}`, new Uint8Array(await file.arrayBuffer()));
+        const data = new Uint8Array(await file.arrayBuffer());
+        // A record's files go to the records program too, which is loaded
+        // with the first of them; both programs' files hold the same bytes.
+        if (ofRecord && !(await recordsProgram().catch((err) => said.push(`${name}: ${err.message}`)))) continue;
+        for (const fs of [Module.FS, velmor.records && velmor.records.FS]) if (fs) fs.writeFile(`${samplesDir}/${name}`, data, { canOwn: true });
         added.push(name);
       }
     }

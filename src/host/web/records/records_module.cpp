@@ -9,9 +9,8 @@
 // "K STAMP NAME\n", K being d (directory) or r (regular file).
 #include <emscripten.h>
 
-#include <cstdio>
+#include <cstdint>
 #include <cstring>
-#include <map>
 #include <string>
 
 #include "host/common/posix_files.h"
@@ -40,14 +39,12 @@ int Answer(const std::string& text, char* out, int size) {
   return static_cast<int>(text.size());
 }
 
-bool Inside(const std::string& path) { return TheRecords().folders.Stat(path) && IsRecordPath(path); }
-
 }  // namespace
 
 extern "C" {
 
 // Whether the path is a record file or lies inside one.
-EMSCRIPTEN_KEEPALIVE int RecordsClaims(const char* path) { return IsRecordPath(path) ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE int RecordsClaims(const char* path) { return TheRecords().folders.Virtual(path) ? 1 : 0; }
 
 // The entries of a folder inside a record.
 EMSCRIPTEN_KEEPALIVE int RecordsList(const char* dir, char* out, int size) {
@@ -77,6 +74,10 @@ EMSCRIPTEN_KEEPALIVE int RecordsRead(int handle, std::uint8_t* into, int size) {
 }
 
 EMSCRIPTEN_KEEPALIVE int RecordsClose(int handle) { return TheRecords().folders.Close(handle); }
+
+EMSCRIPTEN_KEEPALIVE int RecordsRealPath(const char* path, char* out, int size) {
+  return Answer(TheRecords().folders.RealPath(path), out, size);
+}
 
 }  // extern "C"
 

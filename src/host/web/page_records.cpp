@@ -1,0 +1,119 @@
+#include "host/web/page_records.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "host/web/browser_calls.h"
+
+namespace {
+
+// Most paths name no record at all: they cost one pass over their text.
+bool Claimed(const std::string& path) {
+  return path.find('.') != std::string::npos && BrowserRecordsClaim(path.c_str()) != 0;
+}
+
+// A text the records program answers: asked again with room enough when
+// the first buffer was too small.
+template <typename Ask>
+std::string Answer(Ask ask) {
+  std::vector<char> buffer(4096);
+  for (;;) {
+    const int length = ask(buffer.data(), static_cast<int>(buffer.size()));
+    if (length < static_cast<int>(buffer.size())) return std::string(buffer.data(), static_cast<std::size_t>(length));
+    buffer.resize(static_cast<std::size_t>(length) + 1);
+  }
+}
+
+// Entries as the records program writes them: "K STAMP NAME\n".
+template <typename Take>
+void EachLine(const std::string& text, Take take) {
+  std::size_t from = 0;
+  while (from < text.size()) {
+    std::size_t end = text.find('\n', from);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(from, end - from);
+    from = end + 1;
+    const std::size_t space = line.find(' ', 2);
+    if (line.size() < 4 || space == std::string::npos) continue;
+    HostEntry e;
+    e.kind = line[0] == 'd' ? HostKind::Directory : HostKind::Regular;
+    e.ownerWrite = true;
+    e.stamp = std::strtoull(line.c_str() + 2, nullptr, 10);
+    e.name = line.substr(space + 1);
+    take(std::move(e));
+  }
+}
+
+}  // namespace
+
+void PageRecords::EachEntry(const std::string& dir, const std::function<void(HostEntry&&)>& take) {
+  if (Claimed(dir)) {
+    EachLine(Answer([&](char* out, int size) { return BrowserRecordsList(dir.c_str(), out, size); }), take);
+    return;
+  }
+  const std::string prefix = dir.ends_with('/') ? dir : dir + "/";
+  real_.EachEntry(dir, [&](HostEntry&& e) {
+    if (e.kind == HostKind::Regular && Claimed(prefix + e.name)) e.kind = HostKind::Directory;
+    take(std::move(e));
+  });
+}
+
+std::optional<HostEntry> PageRecords::Stat(const std::string& path) {
+  if (!Claimed(path)) return real_.Stat(path);
+  std::optional<HostEntry> found;
+  EachLine(Answer([&](char* out, int size) { return BrowserRecordsStat(path.c_str(), out, size); }),
+           [&](HostEntry&& e) { found = std::move(e); });
+  return found;
+}
+
+int PageRecords::Open(const std::string& path, bool write, int& handle) {
+  if (!Claimed(path)) return real_.Open(path, write, handle);
+  const int answer = BrowserRecordsOpen(path.c_str());
+  if (answer < 0) return -answer;
+  handle = answer;
+  strips_.insert(handle);
+  return 0;
+}
+
+int PageRecords::Read(int handle, std::span<std::uint8_t> into, std::size_t& got) {
+  if (!strips_.count(handle)) return real_.Read(handle, into, got);
+  const int answer = BrowserRecordsRead(handle, into.data(), static_cast<int>(into.size()));
+  got = answer < 0 ? 0 : static_cast<std::size_t>(answer);
+  return answer < 0 ? -answer : 0;
+}
+
+// Nothing is ever written in a record: what the records program shows is
+// refused as the desktop's record folders refuse it.
+int PageRecords::Create(const std::string& path, bool exclusive, int& handle) {
+  if (Claimed(path)) return exclusive && Stat(path) ? 80 : 5;
+  return real_.Create(path, exclusive, handle);
+}
+
+int PageRecords::Write(int handle, std::span<const std::uint8_t> from, std::size_t& put) {
+  if (!strips_.count(handle)) return real_.Write(handle, from, put);
+  put = 0;
+  return 5;
+}
+
+int PageRecords::Close(int handle) {
+  if (!strips_.erase(handle)) return real_.Close(handle);
+  return BrowserRecordsClose(handle);
+}
+
+int PageRecords::Rename(const std::string& from, const std::string& to) {
+  if (Claimed(from) || Claimed(to)) return 5;
+  return real_.Rename(from, to);
+}
+
+int PageRecords::Remove(const std::string& path) {
+  if (Claimed(path)) return 5;
+  return real_.Remove(path);
+}
+
+std::string PageRecords::RealPath(const std::string& path) {
+  if (!Claimed(path)) return real_.RealPath(path);
+  return Answer([&](char* out, int size) { return BrowserRecordsRealPath(path.c_str(), out, size); });
+}
+
+std::string PageRecords::ExecutablePath() { return real_.ExecutablePath(); }
+std::string PageRecords::WorkingDir() { return real_.WorkingDir(); }
