@@ -317,10 +317,14 @@ async function main() {
     const recordFiles = ["100.hea", "100.dat", "100.atr"].map((f) => path.join(recordDir, f));
     ({ page, errors } = await openPage(browser, url, query));
     await page.waitForFunction(() => window.velmor.ready);
+    const recordsFetched = () => page.evaluate(() =>
+      performance.getEntriesByType("resource").some((e) => /records\.(js|wasm)$/.test(e.name)));
+    check(!(await recordsFetched()), "the records program is not fetched before a record is added");
     await (await page.$("#add-files")).uploadFile(...recordFiles);
     await page.waitForFunction(() => /added to/.test(document.getElementById("status").textContent));
     check(/100\.hea, 100\.dat, 100\.atr added to/.test(await page.$eval("#status", (e) => e.textContent)),
       "the record's three files are added together");
+    check(await recordsFetched(), "the records program is fetched with the record");
     const withRecord = makeDrive("c-record", Object.fromEntries(recordFiles.map((f) => [path.basename(f), fs.readFileSync(f)])));
     await typeKeys(page, "{Down}{Enter}");
     await expectPicture(page, withRecord, "{Down}{Enter}", "the chooser shows the record as <100.HEA>");
