@@ -401,15 +401,18 @@ std::string MaskFcb(std::string_view mask) { return Fcb(mask); }
 bool MatchFcb(std::string_view maskFcb, std::string_view name) {
   if (maskFcb == "???????????") return true;
   if (name == "." || name == "..") return FieldsMatch(maskFcb, Fcb(name));
-  // The name's two fields, padded with blanks, without building them.
+  // The name's two fields, padded with blanks, without building them. The
+  // extension first: a search of a big directory for one extension tells
+  // most names apart there, and a "?" in the mask needs no look at the name.
   const NameParts split(name);
   const std::string_view parts[2] = {split.base, split.ext};
-  const std::size_t widths[2] = {8, 3};
-  std::size_t at = 0;
-  for (int f = 0; f < 2; ++f) {
-    for (std::size_t k = 0; k < widths[f]; ++k, ++at) {
-      char c = k < parts[f].size() ? static_cast<char>(DosUpper(static_cast<std::uint8_t>(parts[f][k]))) : ' ';
-      if (maskFcb[at] != '?' && maskFcb[at] != c) return false;
+  const std::size_t widths[2] = {8, 3}, starts[2] = {0, 8};
+  for (int f = 1; f >= 0; --f) {
+    for (std::size_t k = 0; k < widths[f]; ++k) {
+      const char m = maskFcb[starts[f] + k];
+      if (m == '?') continue;
+      const char c = k < parts[f].size() ? static_cast<char>(DosUpper(static_cast<std::uint8_t>(parts[f][k]))) : ' ';
+      if (m != c) return false;
     }
   }
   return true;
