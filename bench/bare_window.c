@@ -1,12 +1,13 @@
-/* The yardstick for the window front-end: a bare SDL2 640 x 480 window that
-   shows one black picture and then waits in SDL_WaitEvent. It says on
-   standard error when its first picture is up.
-   Usage: bare_window [surface | software | default]
+/* The yardstick for the window front-end: a bare SDL2 640 x 480 window (or
+   one of the size given) that shows one black picture and then waits in
+   SDL_WaitEvent. It says on standard error when its first picture is up.
+   Usage: bare_window [surface | software | default] [WIDTH HEIGHT]
      surface   the window's own pixels, no renderer (how velmor draws)
      software  SDL's software renderer on the window's own pixels
      default   SDL's default renderer (OpenGL where there is one) */
 #include <SDL.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 static void Draw(SDL_Window* window, SDL_Renderer* renderer) {
@@ -29,7 +30,8 @@ int main(int argc, char** argv) {
     fprintf(stderr, "bare_window: %s\n", SDL_GetError());
     return 1;
   }
-  SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 640, 480, 0);
+  const int width = argc > 3 ? atoi(argv[2]) : 640, height = argc > 3 ? atoi(argv[3]) : 480;
+  SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height, 0);
   if (!window) {
     fprintf(stderr, "bare_window: %s\n", SDL_GetError());
     return 1;

@@ -69,6 +69,21 @@ echo "launch to first picture (median of $runs): velmor $((v_launch / 1000)).$((
 mb() { awk "BEGIN { printf \"%.1f\", $1 / 1024 }"; }
 echo "peak memory (largest of $runs): velmor $(mb "$v_rss") MB, bare SDL2 window $(mb "$b_rss") MB," \
   "velmor $(mb "$((v_rss - b_rss))") MB more (target: at most 3 MB more)"
+# The window opens larger than 640 x 480 (most of the screen, and the status
+# line under the picture), and its pixels grow with it: a bare window of
+# the same size shows what the rest of the memory is spent on.
+"$velmor" >/dev/null 2>&1 &
+app=$!
+size=$(timeout 10 xdotool search --sync --onlyvisible --name '^Velmor$' getwindowgeometry --shell | head -n 1 |
+  sed -n 's/^WINDOW=//p')
+size=$(xdotool getwindowgeometry --shell "$size" | awk -F= '/^WIDTH/ { w = $2 } /^HEIGHT/ { h = $2 } END { print w, h }')
+kill "$app"; wait "$app" 2>/dev/null || true
+app=
+# shellcheck disable=SC2086  # width and height, two words
+probe "$work/same.launch" "$work/bare_window" surface $size
+s_rss=$(cut -d' ' -f2 "$work/same.launch" | sort -n | tail -n 1)
+echo "a bare SDL2 window of velmor's size ($(echo "$size" | tr ' ' x)): peak memory $(mb "$s_rss") MB," \
+  "velmor $(mb "$((v_rss - s_rss))") MB more"
 g_launch=$(cut -d' ' -f1 "$work/gl.launch" | median)
 g_rss=$(cut -d' ' -f2 "$work/gl.launch" | sort -n | tail -n 1)
 echo "for comparison, a bare window through SDL's default renderer (OpenGL, here in software):" \

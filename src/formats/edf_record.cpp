@@ -11,6 +11,7 @@
 #include <strings.h>
 
 #include "formats/edf_header.h"
+#include "formats/edf_library.h"
 #include "formats/fail.h"
 #include "formats/record_bytes.h"
 #include "formats/record_files.h"
@@ -85,11 +86,13 @@ bool OpenEdfRecord(const std::string& path, EcgRecord& record, std::string& erro
 
   // The header record is large (a slot for every possible signal); it lives
   // only while the file is opened.
+  const EdfCalls* edf = LoadEdf(error);
+  if (!edf) return Fail(error, path + ": " + error);
   auto h = std::make_unique<edf_hdr_struct>();
-  if (edfopen_file_readonly(path.c_str(), h.get(), EDFLIB_READ_ANNOTATIONS) < 0)
+  if (edf->openReadOnly(path.c_str(), h.get(), EDFLIB_READ_ANNOTATIONS) < 0)
     return Fail(error, path + ": " + OpenFault(h->filetype));
-  auto handle = std::shared_ptr<int>(new int(h->handle), [](int* p) {
-    edfclose_file(*p);
+  auto handle = std::shared_ptr<int>(new int(h->handle), [edf](int* p) {
+    edf->close(*p);
     delete p;
   });
   if (h->edfsignals <= 0) return Fail(error, path + ": the file holds annotations only, no signal");
@@ -145,15 +148,15 @@ bool OpenEdfRecord(const std::string& path, EcgRecord& record, std::string& erro
 
   std::vector<double> toMillivolts;
   for (const EcgSignal& s : record.signals) toMillivolts.push_back(MillivoltsPer(s.unit));
-  record.read = [handle, toMillivolts, signals = record.signals](int signal, long long first, std::span<double> out,
+  record.read = [edf, handle, toMillivolts, signals = record.signals](int signal, long long first, std::span<double> out,
                                                                   std::string& err) {
     if (first < 0 || first + static_cast<long long>(out.size()) > signals[static_cast<std::size_t>(signal)].length)
       return err = "samples past the end of the record", false;
-    if (edfseek(*handle, signal, first, EDFSEEK_SET) != first) return err = "cannot seek in the EDF file", false;
+    if (edf->seek(*handle, signal, first, EDFSEEK_SET) != first) return err = "cannot seek in the EDF file", false;
     std::size_t done = 0;
     while (done < out.size()) {
       int want = static_cast<int>(std::min<std::size_t>(out.size() - done, 1 << 20));
-      int got = edfread_physical_samples(*handle, signal, want, out.data() + done);
+      int got = edf->readPhysical(*handle, signal, want, out.data() + done);
       if (got <= 0) return err = "the EDF file ends or cannot be read at sample " + std::to_string(first + static_cast<long long>(done)), false;
       done += static_cast<std::size_t>(got);
     }
