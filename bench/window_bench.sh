@@ -74,9 +74,8 @@ echo "peak memory (largest of $runs): velmor $(mb "$v_rss") MB, bare SDL2 window
 # the same size shows what the rest of the memory is spent on.
 "$velmor" >/dev/null 2>&1 &
 app=$!
-size=$(timeout 10 xdotool search --sync --onlyvisible --name '^Velmor$' getwindowgeometry --shell | head -n 1 |
-  sed -n 's/^WINDOW=//p')
-size=$(xdotool getwindowgeometry --shell "$size" | awk -F= '/^WIDTH/ { w = $2 } /^HEIGHT/ { h = $2 } END { print w, h }')
+size=$(timeout 10 xdotool search --sync --onlyvisible --name '^Velmor$' getwindowgeometry --shell |
+  awk -F= '/^WIDTH/ && !w { w = $2 } /^HEIGHT/ && !h { h = $2 } END { print w, h }')
 kill "$app"; wait "$app" 2>/dev/null || true
 app=
 # shellcheck disable=SC2086  # width and height, two words

@@ -32,10 +32,9 @@ long PictureNumber(const std::string& name, const std::string& prefix) {
 }
 }  // namespace
 
+// The block grows as bytes come: most runs print nothing.
 FilePrinter::FilePrinter(std::string path, std::string pictureStem)
-    : path_(std::move(path)), stem_(std::move(pictureStem)) {
-  held_.reserve(kBlock);
-}
+    : path_(std::move(path)), stem_(std::move(pictureStem)) {}
 
 FilePrinter::~FilePrinter() {
   Flush();
