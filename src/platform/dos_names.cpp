@@ -326,6 +326,19 @@ std::vector<DosName> AssignDosNames(DirNames& names, std::size_t n,
   return std::move(w.out);
 }
 
+namespace {
+// The other case of each character that has one (the highest code whose
+// upper case it is), so that a name's variants are made without a search
+// of the code page for each of its characters.
+constexpr std::array<std::uint8_t, 256> kLowerCase = [] {
+  std::array<std::uint8_t, 256> t{};
+  for (int c = 0; c < 256; ++c) t[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c);
+  for (int c = 0; c < 256; ++c)
+    if (const std::uint8_t u = dos_detail::kUpper[static_cast<std::size_t>(c)]; u != c) t[u] = static_cast<std::uint8_t>(c);
+  return t;
+}();
+}  // namespace
+
 std::vector<std::string> CaseVariants(std::string_view dosName) {
   // Each character as UTF-8, and its other case where it has one.
   std::vector<std::pair<std::string, std::string>> chars;
@@ -334,11 +347,10 @@ std::vector<std::string> CaseVariants(std::string_view dosName) {
     auto upper = static_cast<std::uint8_t>(c);
     std::string u = cp866::ToUtf8(std::string_view(&c, 1));
     std::string l;
-    for (int code = 0; code < 256; ++code)
-      if (code != upper && DosUpper(static_cast<std::uint8_t>(code)) == upper) {
-        char lc = static_cast<char>(code);
-        l = cp866::ToUtf8(std::string_view(&lc, 1));
-      }
+    if (const std::uint8_t lower = kLowerCase[upper]; lower != upper) {
+      const char lc = static_cast<char>(lower);
+      l = cp866::ToUtf8(std::string_view(&lc, 1));
+    }
     if (!l.empty()) ++cased;
     chars.emplace_back(std::move(u), std::move(l));
   }

@@ -179,7 +179,10 @@ std::string MountDrives(Pc& pc, const DosSetup& setup) {
   if (!setup.home.empty() && !homeDir) return std::string(kHomeUnreachable);
   std::string ownName = "VELMOR.EXE";
   if (homeDir) {
-    if (auto e = NameOf(pc, home, exeName); e && !(e->attr & kAttrDirectory)) ownName = e->name;
+    // No name (a host that cannot say where the program lies) is no file:
+    // asking after it would only list the home directory for nothing.
+    if (auto e = exeName.empty() ? std::nullopt : NameOf(pc, home, exeName); e && !(e->attr & kAttrDirectory))
+      ownName = e->name;
     dos.programHostDir = home;
   } else {
     // Not reachable through any mount: the root of the first drive stands in,

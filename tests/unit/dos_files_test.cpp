@@ -93,6 +93,20 @@ TEST(DosNames, ShortNamesAndAliases) {
   EXPECT_EQ(again[6], "RECORD~1.CAR");  // the freed alias, taken by the newcomer
 }
 
+// A name's case variants, as a case-sensitive host may hold them: each
+// letter (Latin or Cyrillic) in either case, in UTF-8; none past 11 letters.
+TEST(DosNames, CaseVariantsOfANameAreEveryCaseOfItsLetters) {
+  const auto sorted = [](std::vector<std::string> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+  };
+  EXPECT_EQ(sorted(CaseVariants("A1.B")), (std::vector<std::string>{"A1.B", "A1.b", "a1.B", "a1.b"}));
+  EXPECT_EQ(CaseVariants("_1.2"), std::vector<std::string>{"_1.2"});
+  EXPECT_EQ(sorted(CaseVariants("ЁЯ"_cp)), sorted({"ЁЯ", "Ёя", "ёЯ", "ёя"}));
+  EXPECT_EQ(CaseVariants("ABCDEFGH.IJK").size(), 2048u);
+  EXPECT_TRUE(CaseVariants("ABCDEFGH.IJKL").empty());
+}
+
 TEST(DosNames, ManySimilarLongNamesStayUnique) {
   std::vector<HostEntry> entries;
   for (int i = 0; i < 3000; ++i) entries.push_back({"recording " + std::to_string(i) + ".car", HostKind::Regular, true});
