@@ -81,4 +81,11 @@ build_library() {
 build_library libsoxr libsoxr0 -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF -DWITH_OPENMP=OFF -DWITH_LSR_BINDINGS=OFF \
   -DWITH_CR64S=OFF -DWITH_DEV_TRACE=OFF -DCMAKE_C_FLAGS="-msimd128 -msse -D_M_X64 -D__STRICT_ANSI__"
 
+# libxml2, for HL7 aECG: the reader interface the aECG reader parses with,
+# nothing that reaches out of the page (no HTTP, FTP or modules) and
+# no ICU, Python, zlib or lzma.
+build_library libxml2 libxml2 -DLIBXML2_WITH_PYTHON=OFF -DLIBXML2_WITH_ICU=OFF -DLIBXML2_WITH_HTTP=OFF \
+  -DLIBXML2_WITH_FTP=OFF -DLIBXML2_WITH_MODULES=OFF -DLIBXML2_WITH_LZMA=OFF \
+  -DLIBXML2_WITH_ZLIB=OFF -DLIBXML2_WITH_PROGRAMS=OFF -DLIBXML2_WITH_TESTS=OFF -DLIBXML2_WITH_CATALOG=OFF
+
 echo "$prefix"

@@ -3,9 +3,11 @@
 #include <libxml/xmlreader.h>
 
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 
 #include "formats/fail.h"
@@ -49,9 +51,16 @@ std::string Attribute(xmlTextReaderPtr r, const char* name) {
   return s;
 }
 
+// strtod rather than from_chars, which the web page's C++ library lacks for
+// floating point; the texts that pass are from_chars's: digits, a point, a
+// minus sign and an exponent, no leading plus or space, nothing out of range.
+// The program never changes the C locale, so "." holds.
 bool Number(const std::string& s, double& out) {
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-  return ec == std::errc() && p == s.data() + s.size() && std::isfinite(out);
+  if (s.empty() || s[0] == '+' || s.find_first_not_of("0123456789.-+eE") != std::string::npos) return false;
+  char* end = nullptr;
+  errno = 0;
+  out = std::strtod(s.c_str(), &end);
+  return end == s.c_str() + s.size() && errno != ERANGE && std::isfinite(out);
 }
 
 // Millivolts in one unit of a voltage; 0 for anything else.

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The page's strips are the desktop's: record_strips, built for this machine
 # and for the page (run by Node.js), writes every seventh strip of record 100
-# (both signals, every time folder), and compare_strips.cjs holds the two
-# sets against each other.
+# (both signals, every time folder), and of its first 20 seconds as
+# biosig-tools' save2gdf writes them in HL7 aECG and GDF (every third strip);
+# compare_strips.cjs holds the two sets against each other.
 #   record_strips_test.sh RECORD-STRIPS WORK-DIR
 # Exit status: 0 passed, 1 failed, 77 a needed tool is missing.
 set -uo pipefail
@@ -19,14 +20,28 @@ web=$(dirname "$page")/tools/record_strips.js
 out=$work/strips
 rm -rf "$out"
 mkdir -p "$out"
-records=("$here/../data/mitdb-100/100.hea")
+records=("$here/../data/mitdb-100/100.hea 7")
+if command -v save2gdf >/dev/null; then
+  # save2gdf takes minutes over the whole record: 20 s of it (7200 frames
+  # of three bytes) as a record of its own.
+  head -c 21600 "$here/../data/mitdb-100/100.dat" >"$out/short.dat"
+  printf 'short 2 360 7200\nshort.dat 212 200 11 1024 995 0 0 MLII\nshort.dat 212 200 11 1024 1011 0 0 V5\n' \
+    >"$out/short.hea"
+  for kind in HL7:xml GDF:gdf; do
+    save2gdf -f="${kind%:*}" "$out/short.hea" "$out/short.${kind#*:}" </dev/null >>"$out/save2gdf.log" 2>&1 &&
+      records+=("$out/short.${kind#*:} 3")
+  done
+else
+  echo "record_strips_test: save2gdf is missing; only the WFDB record is tried"
+fi
 failed=0
-for record in "${records[@]}"; do
+for entry in "${records[@]}"; do
+  record=${entry% *} stride=${entry##* }
   name=$(basename "$record")
   mkdir -p "$out/$name.native" "$out/$name.page"
-  "$native" "$record" "$out/$name.native" 7 || failed=1
+  "$native" "$record" "$out/$name.native" "$stride" || failed=1
   # Emscripten's loader would fetch() the program where Node.js has fetch.
-  node --no-experimental-fetch "$web" "$record" "$out/$name.page" 7 || failed=1
+  node --no-experimental-fetch "$web" "$record" "$out/$name.page" "$stride" || failed=1
   if node "$here/compare_strips.cjs" "$out/$name.native" "$out/$name.page"; then
     echo "record_strips_test: ok: $name"
   else

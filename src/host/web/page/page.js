@@ -205,11 +205,11 @@
 
   // Adding cardiograms and records: each file goes into C:\SAMPLES under its
   // own name (a file of that name is replaced). A .car file is listed as it
-  // is; a record (a WFDB .hea header, GDF, SCP-ECG) shows in the chooser as a
+  // is; a record (a WFDB .hea header, GDF, SCP-ECG, HL7 aECG) shows in the chooser as a
   // folder of strips. A record's other files are taken with it: a WFDB
   // header's signal files and every file that shares its record's name
   // (100.dat, 100.atr beside 100.hea).
-  const recordNames = /\.(hea|gdf|scp)$/i;
+  const recordNames = /\.(hea|gdf|scp|xml)$/i;
   const desktopOnly = /\.(edf|bdf)$/i;
   const largestRecordFile = 512 << 20;
   const safeName = (name) => name && name !== "." && name !== ".." && !/[\/\\\0]/.test(name);
