@@ -12,6 +12,9 @@ root=$(pwd)
 out=$(realpath -m "${1:?usage: scripts/web_libraries.sh DIR}")
 prefix=$out/prefix
 mkdir -p "$out" "$prefix"
+# Emscripten's optimizer, which its link step runs (also in the libraries'
+# configure checks), finds its Node.js modules only there.
+export NODE_PATH=/usr/share/nodejs
 
 # The source package of the version of the binary package installed here, so
 # that the page and the desktop programs run the same code.

@@ -272,7 +272,11 @@
         const data = new Uint8Array(await file.arrayBuffer());
         // A record's files go to the records program too, which is loaded
         // with the first of them; both programs' files hold the same bytes.
-        if (ofRecord && !(await recordsProgram().catch((err) => said.push(`${name}: ${err.message}`)))) continue;
+        const loaded = !ofRecord || (await recordsProgram().catch((err) => {
+          said.push(`${name}: ${err.message}`);
+          return null;
+        }));
+        if (!loaded) continue;
         for (const fs of [Module.FS, velmor.records && velmor.records.FS]) if (fs) fs.writeFile(`${samplesDir}/${name}`, data, { canOwn: true });
         added.push(name);
       }
