@@ -36,16 +36,29 @@ function transferSizes() {
 async function firstPicture(browser, url) {
   // A new browser context each time: nothing cached, as on a first visit.
   const times = [];
+  const steps = {};  // where the time went: each step's moment in each load
   for (let i = 0; i < runs; ++i) {
     const context = await browser.createBrowserContext();
     const page = await context.newPage();
     await page.goto(url);
     await page.waitForFunction(() => window.velmor && window.velmor.pictures > 0, { timeout: 20000 });
-    times.push(await page.evaluate(() => window.velmor.firstPictureAt));
+    const load = await page.evaluate(() => {
+      const at = { "page arrived": performance.getEntriesByType("navigation")[0].responseEnd };
+      for (const r of performance.getEntriesByType("resource"))
+        if (/\/velmor\.(js|wasm)$/.test(r.name)) at[`${r.name.split("/").pop()} arrived`] = r.responseEnd;
+      for (const m of performance.getEntriesByType("mark"))
+        if (m.name.startsWith("velmor: ")) at[`program ${m.name.slice(8)}`] = m.startTime;
+      at["first picture"] = window.velmor.firstPictureAt;
+      return at;
+    });
+    times.push(load["first picture"]);
+    for (const [step, ms] of Object.entries(load)) (steps[step] ||= []).push(ms);
     await context.close();
   }
   console.log(`load to first picture, headless Chromium, nothing cached (median of ${runs}): ` +
     `${median(times).toFixed(1)} ms (smallest ${Math.min(...times).toFixed(1)}, largest ${Math.max(...times).toFixed(1)})`);
+  const order = Object.entries(steps).map(([step, v]) => [step, median(v)]).sort((a, b) => a[1] - b[1]);
+  console.log(`  where the time went (medians, ms from the start of the navigation): ${order.map(([s, t]) => `${s} ${t.toFixed(1)}`).join(", ")}`);
 }
 
 // The replay asks for a key once a pass, after the clearing: the gaps

@@ -149,11 +149,18 @@
         .catch(() => fetch("velmor.wasm", { credentials: "same-origin" })
           .then((r) => (r.ok ? r.arrayBuffer() : Promise.reject(new Error(`velmor.wasm: ${r.status} ${r.statusText}`))))
           .then((bytes) => WebAssembly.compile(bytes)))
-        .then((program) => WebAssembly.instantiate(program, imports))
+        .then((program) => {
+          performance.mark("velmor: instantiating");
+          return WebAssembly.instantiate(program, imports);
+        })
         .then((instance) => done(instance), (e) => Module.onAbort(String(e)));
       return {};
     },
+    // Marks on the page's timeline (the benchmark reads them): the program
+    // compiled and velmor.js run (its instance being made), then its start;
+    // firstPictureAt is the first picture.
     onRuntimeInitialized() {
+      performance.mark("velmor: started");
       velmor.ready = true;
       fileInput.disabled = false;
     },
