@@ -6,7 +6,7 @@
 #include "formats/aecg_document.h"
 #include "formats/memory_record.h"
 #include "formats/record_bytes.h"
-#include "formats/record_module.h"
+#include "formats/record_module_export.h"
 #include "modules/program_module.h"
 
 namespace {
@@ -22,8 +22,6 @@ bool OpenAecgFile(const std::string& path, EcgRecord& record, std::string& error
   return true;
 }
 
-constexpr RecordModuleCalls kCalls{ClaimsAecgFile, OpenAecgFile};
-
 }  // namespace
 
-VELMOR_MODULE_TABLE(kCalls)
+VELMOR_MODULE_TABLE((RecordModuleTable<ClaimsAecgFile, OpenAecgFile>::calls))

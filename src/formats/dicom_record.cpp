@@ -18,7 +18,7 @@
 
 #include "formats/fail.h"
 #include "formats/record_bytes.h"
-#include "formats/record_module.h"
+#include "formats/record_module_export.h"
 #include "modules/program_module.h"
 
 namespace {
@@ -359,5 +359,4 @@ bool OpenDicomFile(const std::string& path, EcgRecord& record, std::string& erro
 }
 }  // namespace
 
-constexpr RecordModuleCalls kCalls{ClaimsDicomFile, OpenDicomFile};
-VELMOR_MODULE_TABLE(kCalls)
+VELMOR_MODULE_TABLE((RecordModuleTable<ClaimsDicomFile, OpenDicomFile>::calls))

@@ -1,16 +1,69 @@
 // The readers whose libraries are large (DCMTK, libxml2 with ICU) are
 // modules of their own (modules/program_module.h): velmor-dicom and
-// velmor-aecg, each giving these two calls. The cheap looks at a file's
-// first bytes stay in the program, so a listing of ordinary files loads
-// neither.
+// velmor-aecg, each giving the table of calls below. The cheap looks at a
+// file's first bytes stay in the program, so a listing of ordinary files
+// loads neither.
+//
+// The table is plain C. The program carries its own copy of the C++
+// runtime, while a module and the libraries it brings use the system's
+// shared one: a std::string, an exception or a type made by one copy is not
+// the other's business. So only C types cross: texts as bytes and a length,
+// numbers, and a record the module keeps and the program holds by an opaque
+// pointer. Every call catches whatever is thrown inside it.
 #pragma once
-#include <string>
+#include <cstddef>
 
-#include "formats/ecg_record.h"
+extern "C" {
+
+// Raised whenever the table changes: the program refuses a module built for
+// another.
+constexpr int kRecordModuleVersion = 1;
+
+// A text of the module's, valid while its record is open: UTF-8 bytes.
+struct VelmorBytes {
+  const char* data;
+  std::size_t size;
+};
+
+// Where a call gives the program a line of error: the program's put stores
+// it (replacing what was there) and throws nothing.
+struct VelmorErrorSink {
+  void* to;
+  void (*put)(void* to, const char* text, std::size_t size);
+};
+
+struct VelmorSignal {
+  VelmorBytes label;
+  double rate;
+  long long length;
+  VelmorBytes unit;
+};
+
+struct VelmorRecordView {
+  VelmorBytes name;
+  const VelmorSignal* signals;
+  int signalCount;
+  VelmorBytes factName, factSex, factAge, factRecordNumber, factDoctor;
+  int hasStart, startHasDate;
+  int startYear, startMonth, startDay, startHour, startMinute;
+  double startSecond;
+  int canVerify;
+  VelmorBytes warning;
+};
+
+struct VelmorRecord;  // the module's own
 
 struct RecordModuleCalls {
+  int version;  // kRecordModuleVersion
   // Whether a file is one of the module's records (RecordReader::claims).
-  bool (*claims)(const std::string& path);
-  // Opens it; false with one line naming the file and the cause.
-  bool (*open)(const std::string& path, EcgRecord& record, std::string& error);
+  int (*claims)(const char* path);
+  // Opens it, filling view; null with one line naming the file and the cause.
+  VelmorRecord* (*open)(const char* path, VelmorRecordView* view, VelmorErrorSink error);
+  // EcgRecord::read and EcgRecord::verify of the record opened; 0 on failure.
+  int (*read)(VelmorRecord* record, int signal, long long first, double* out, std::size_t count,
+              VelmorErrorSink error);
+  int (*verify)(VelmorRecord* record, VelmorErrorSink error);
+  // Lets the record go, with what its view pointed to.
+  void (*close)(VelmorRecord* record);
 };
+}

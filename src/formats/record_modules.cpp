@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 #include "formats/aecg_document.h"
@@ -17,26 +18,82 @@
 
 namespace {
 
-const ProgramModule<RecordModuleCalls>& Dicom() {
-  static const ProgramModule<RecordModuleCalls> module("velmor-dicom");
+// A module built for another table is as good as missing.
+struct RecordModule : ProgramModule<RecordModuleCalls> {
+  explicit RecordModule(const char* name) : ProgramModule(name) {
+    if (calls && calls->version != kRecordModuleVersion) {
+      error = std::string("the program's module ") + name + ".so is not of this program's version";
+      calls = nullptr;
+    }
+  }
+};
+
+const RecordModule& Dicom() {
+  static const RecordModule module("velmor-dicom");
   return module;
 }
 
-const ProgramModule<RecordModuleCalls>& Aecg() {
-  static const ProgramModule<RecordModuleCalls> module("velmor-aecg");
+const RecordModule& Aecg() {
+  static const RecordModule module("velmor-aecg");
   return module;
 }
 
 // A file that looks like one of the module's records while the module is
 // missing still shows as a record: opening it then says what is missing.
-bool Claims(const ProgramModule<RecordModuleCalls>& module, const std::string& path) {
-  return module.calls ? module.calls->claims(path) : true;
+bool Claims(const RecordModule& module, const std::string& path) {
+  return module.calls ? module.calls->claims(path.c_str()) != 0 : true;
 }
 
-bool Open(const ProgramModule<RecordModuleCalls>& module, const std::string& path, EcgRecord& record,
-          std::string& error) {
+void PutError(void* to, const char* text, std::size_t size) {
+  try {
+    static_cast<std::string*>(to)->assign(text, size);
+  } catch (...) {
+    // Out of memory: the failure is still a failure, without its line.
+  }
+}
+
+VelmorErrorSink SinkFor(std::string& error) { return {&error, PutError}; }
+
+std::string Text(VelmorBytes bytes) { return std::string(bytes.data, bytes.size); }
+
+// The record the module opened, copied out of its view; reading and
+// verifying go back to the module, which keeps the record until the last
+// copy of the program's is gone.
+EcgRecord FromView(const RecordModuleCalls& calls, std::shared_ptr<VelmorRecord> opened,
+                   const VelmorRecordView& view) {
+  EcgRecord record;
+  record.name = Text(view.name);
+  for (int i = 0; i < view.signalCount; ++i) {
+    const VelmorSignal& s = view.signals[i];
+    record.signals.push_back({Text(s.label), s.rate, s.length, Text(s.unit)});
+  }
+  RecordFacts& f = record.facts;
+  f.name = Text(view.factName);
+  f.sex = Text(view.factSex);
+  f.age = Text(view.factAge);
+  f.recordNumber = Text(view.factRecordNumber);
+  f.doctor = Text(view.factDoctor);
+  if (view.hasStart)
+    f.start = CivilTime{view.startYear, view.startMonth, view.startDay, view.startHour, view.startMinute,
+                        view.startSecond};
+  f.startHasDate = view.startHasDate != 0;
+  record.warning = Text(view.warning);
+  record.read = [&calls, opened](int signal, long long first, std::span<double> out, std::string& error) {
+    return calls.read(opened.get(), signal, first, out.data(), out.size(), SinkFor(error)) != 0;
+  };
+  if (view.canVerify)
+    record.verify = [&calls, opened](std::string& error) { return calls.verify(opened.get(), SinkFor(error)) != 0; };
+  return record;
+}
+
+bool Open(const RecordModule& module, const std::string& path, EcgRecord& record, std::string& error) {
   if (!module.calls) return Fail(error, path + ": " + module.error);
-  return module.calls->open(path, record, error);
+  const RecordModuleCalls& calls = *module.calls;
+  VelmorRecordView view{};
+  VelmorRecord* opened = calls.open(path.c_str(), &view, SinkFor(error));
+  if (!opened) return false;
+  record = FromView(calls, std::shared_ptr<VelmorRecord>(opened, calls.close), view);
+  return true;
 }
 
 }  // namespace
