@@ -29,4 +29,12 @@ struct ProgramModule {
   explicit ProgramModule(const char* name) {
     calls = static_cast<const Calls*>(LoadProgramModule(name, error));
   }
+  // For a table that begins with an int version: a module built for
+  // another version of its table is refused, as if it were missing.
+  ProgramModule(const char* name, int version) : ProgramModule(name) {
+    if (calls && calls->version != version) {
+      error = std::string("the program's module ") + name + ".so is not of this program's version";
+      calls = nullptr;
+    }
+  }
 };

@@ -1,13 +1,13 @@
 // RenderPdfReport and RenderPrintoutPdf as the program has them: the
-// velmor-pdf module loaded on the first PDF, its drawing called.
-#include "host/common/pdf_module.h"
-
+// velmor-pdf module loaded on the first PDF, its drawing called across the
+// plain C boundary of pdf_module_abi.h.
+#include "host/common/pdf_module_abi.h"
 #include "host/common/printout_pdf.h"
 #include "modules/program_module.h"
 
 namespace {
 const ProgramModule<PdfModuleCalls>& Pdf() {
-  static const ProgramModule<PdfModuleCalls> module("velmor-pdf");
+  static const ProgramModule<PdfModuleCalls> module("velmor-pdf", kPdfModuleVersion);
   return module;
 }
 }  // namespace
@@ -17,7 +17,11 @@ std::string RenderPdfReport(const PdfReportFacts& facts, std::string& error) {
     error = Pdf().error;
     return {};
   }
-  return Pdf().calls->report(facts, error);
+  const PdfAbiReport flat = ToAbi(facts);
+  PdfAnswer answer;
+  const PdfAbiOut out = answer.Out();
+  Pdf().calls->report(&flat, &out);
+  return answer.Take(error);
 }
 
 std::string RenderPrintoutPdf(const Picture& page, Paper paper, std::string& error) {
@@ -25,5 +29,9 @@ std::string RenderPrintoutPdf(const Picture& page, Paper paper, std::string& err
     error = Pdf().error;
     return {};
   }
-  return Pdf().calls->printout(page, paper, error);
+  const PdfAbiPicture flat = ToAbi(page);
+  PdfAnswer answer;
+  const PdfAbiOut out = answer.Out();
+  Pdf().calls->printout(&flat, ToAbi(paper), &out);
+  return answer.Take(error);
 }

@@ -2,18 +2,14 @@
 // modules/program_module.h): cairo, pixman, FreeType and fontconfig are
 // loaded with it when the first PDF is made, not by every run. The program
 // calls RenderPdfReport and RenderPrintoutPdf (pdf_report.h,
-// printout_pdf.h), which load the module and hand the work to these.
+// printout_pdf.h), which load the module and hand the work to its table
+// (pdf_module_abi.h, where all that crosses between the two is).
 #pragma once
 #include <string>
 
 #include "host/common/pdf_report.h"
 #include "host/common/picture.h"
 
-struct PdfModuleCalls {
-  std::string (*report)(const PdfReportFacts& facts, std::string& error);
-  std::string (*printout)(const Picture& page, Paper paper, std::string& error);
-};
-
-// The module's own drawing, behind the calls above.
+// The module's own drawing, behind its table.
 std::string MakePdfReport(const PdfReportFacts& facts, std::string& error);
 std::string MakePrintoutPdf(const Picture& page, Paper paper, std::string& error);

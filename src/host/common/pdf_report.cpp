@@ -17,7 +17,6 @@
 #include "host/common/corrected_qt.h"
 #include "host/common/pdf_fonts.h"
 #include "host/common/pdf_module.h"
-#include "modules/program_module.h"
 #include "platform/cp866.h"
 #include "shell/program_texts.h"
 
@@ -483,9 +482,3 @@ std::string MakePdfReport(const PdfReportFacts& f, std::string& error) {
   }
   return bytes;
 }
-
-namespace {
-constexpr PdfModuleCalls kCalls{MakePdfReport, MakePrintoutPdf};
-}  // namespace
-
-VELMOR_MODULE_TABLE(kCalls)
