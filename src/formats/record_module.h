@@ -12,6 +12,9 @@
 // pointer. Every call catches whatever is thrown inside it.
 #pragma once
 #include <cstddef>
+#include <string>
+
+#include "formats/ecg_record.h"
 
 extern "C" {
 
@@ -67,3 +70,9 @@ struct RecordModuleCalls {
   void (*close)(VelmorRecord* record);
 };
 }
+
+// The program's side: opens path through a module's table, copying the
+// record out of the module's view; reading and verifying go back to the
+// module, which keeps its record until the last copy of this one is gone.
+bool OpenThroughModule(const RecordModuleCalls& calls, const std::string& path, EcgRecord& record,
+                       std::string& error);

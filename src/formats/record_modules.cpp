@@ -56,9 +56,6 @@ VelmorErrorSink SinkFor(std::string& error) { return {&error, PutError}; }
 
 std::string Text(VelmorBytes bytes) { return std::string(bytes.data, bytes.size); }
 
-// The record the module opened, copied out of its view; reading and
-// verifying go back to the module, which keeps the record until the last
-// copy of the program's is gone.
 EcgRecord FromView(const RecordModuleCalls& calls, std::shared_ptr<VelmorRecord> opened,
                    const VelmorRecordView& view) {
   EcgRecord record;
@@ -88,15 +85,19 @@ EcgRecord FromView(const RecordModuleCalls& calls, std::shared_ptr<VelmorRecord>
 
 bool Open(const RecordModule& module, const std::string& path, EcgRecord& record, std::string& error) {
   if (!module.calls) return Fail(error, path + ": " + module.error);
-  const RecordModuleCalls& calls = *module.calls;
+  return OpenThroughModule(*module.calls, path, record, error);
+}
+
+}  // namespace
+
+bool OpenThroughModule(const RecordModuleCalls& calls, const std::string& path, EcgRecord& record,
+                       std::string& error) {
   VelmorRecordView view{};
   VelmorRecord* opened = calls.open(path.c_str(), &view, SinkFor(error));
   if (!opened) return false;
   record = FromView(calls, std::shared_ptr<VelmorRecord>(opened, calls.close), view);
   return true;
 }
-
-}  // namespace
 
 bool LooksLikeDicom(const std::string& path) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
