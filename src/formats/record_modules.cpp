@@ -18,23 +18,15 @@
 
 namespace {
 
-// A module built for another table is as good as missing.
-struct RecordModule : ProgramModule<RecordModuleCalls> {
-  explicit RecordModule(const char* name) : ProgramModule(name) {
-    if (calls && calls->version != kRecordModuleVersion) {
-      error = std::string("the program's module ") + name + ".so is not of this program's version";
-      calls = nullptr;
-    }
-  }
-};
+using RecordModule = ProgramModule<RecordModuleCalls>;
 
 const RecordModule& Dicom() {
-  static const RecordModule module("velmor-dicom");
+  static const RecordModule module("velmor-dicom", kRecordModuleVersion);
   return module;
 }
 
 const RecordModule& Aecg() {
-  static const RecordModule module("velmor-aecg");
+  static const RecordModule module("velmor-aecg", kRecordModuleVersion);
   return module;
 }
 
