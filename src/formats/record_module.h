@@ -15,18 +15,13 @@
 #include <string>
 
 #include "formats/ecg_record.h"
+#include "modules/program_module.h"
 
 extern "C" {
 
 // Raised whenever the table changes: the program refuses a module built for
 // another.
 constexpr int kRecordModuleVersion = 1;
-
-// A text of the module's, valid while its record is open: UTF-8 bytes.
-struct VelmorBytes {
-  const char* data;
-  std::size_t size;
-};
 
 // Where a call gives the program a line of error: the program's put stores
 // it (replacing what was there) and throws nothing.
@@ -35,23 +30,24 @@ struct VelmorErrorSink {
   void (*put)(void* to, const char* text, std::size_t size);
 };
 
+// Its texts are the module's, UTF-8, valid while its record is open.
 struct VelmorSignal {
-  VelmorBytes label;
+  ModuleText label;
   double rate;
   long long length;
-  VelmorBytes unit;
+  ModuleText unit;
 };
 
 struct VelmorRecordView {
-  VelmorBytes name;
+  ModuleText name;
   const VelmorSignal* signals;
   int signalCount;
-  VelmorBytes factName, factSex, factAge, factRecordNumber, factDoctor;
+  ModuleText factName, factSex, factAge, factRecordNumber, factDoctor;
   int hasStart, startHasDate;
   int startYear, startMonth, startDay, startHour, startMinute;
   double startSecond;
   int canVerify;
-  VelmorBytes warning;
+  ModuleText warning;
 };
 
 struct VelmorRecord;  // the module's own

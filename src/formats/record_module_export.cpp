@@ -13,8 +13,6 @@ struct VelmorRecord {
 
 namespace {
 
-VelmorBytes Bytes(const std::string& text) { return {text.data(), text.size()}; }
-
 void Put(VelmorErrorSink sink, const std::string& text) { sink.put(sink.to, text.data(), text.size()); }
 
 // The line for what was thrown; kept short of allocating where it can be.
@@ -47,14 +45,14 @@ VelmorRecordView ViewOf(const VelmorRecord& r) {
   const EcgRecord& e = r.record;
   const RecordFacts& f = e.facts;
   VelmorRecordView v{};
-  v.name = Bytes(e.name);
+  v.name = ToModuleText(e.name);
   v.signals = r.signals.data();
   v.signalCount = static_cast<int>(r.signals.size());
-  v.factName = Bytes(f.name);
-  v.factSex = Bytes(f.sex);
-  v.factAge = Bytes(f.age);
-  v.factRecordNumber = Bytes(f.recordNumber);
-  v.factDoctor = Bytes(f.doctor);
+  v.factName = ToModuleText(f.name);
+  v.factSex = ToModuleText(f.sex);
+  v.factAge = ToModuleText(f.age);
+  v.factRecordNumber = ToModuleText(f.recordNumber);
+  v.factDoctor = ToModuleText(f.doctor);
   v.hasStart = f.start.has_value();
   v.startHasDate = f.startHasDate;
   if (f.start) {
@@ -62,7 +60,7 @@ VelmorRecordView ViewOf(const VelmorRecord& r) {
     v.startHour = f.start->hour, v.startMinute = f.start->minute, v.startSecond = f.start->second;
   }
   v.canVerify = static_cast<bool>(e.verify);
-  v.warning = Bytes(e.warning);
+  v.warning = ToModuleText(e.warning);
   return v;
 }
 
@@ -86,7 +84,7 @@ VelmorRecord* OpenThroughTable(OpenRecordFile open, const char* path, VelmorReco
       Put(error, why);
       return 0;
     }
-    for (const EcgSignal& s : r->record.signals) r->signals.push_back({Bytes(s.label), s.rate, s.length, Bytes(s.unit)});
+    for (const EcgSignal& s : r->record.signals) r->signals.push_back({ToModuleText(s.label), s.rate, s.length, ToModuleText(s.unit)});
     *view = ViewOf(*r);
     opened = r.release();
     return 1;

@@ -46,27 +46,25 @@ void PutError(void* to, const char* text, std::size_t size) {
 
 VelmorErrorSink SinkFor(std::string& error) { return {&error, PutError}; }
 
-std::string Text(VelmorBytes bytes) { return std::string(bytes.data, bytes.size); }
-
 EcgRecord FromView(const RecordModuleCalls& calls, std::shared_ptr<VelmorRecord> opened,
                    const VelmorRecordView& view) {
   EcgRecord record;
-  record.name = Text(view.name);
+  record.name = FromModuleText(view.name);
   for (int i = 0; i < view.signalCount; ++i) {
     const VelmorSignal& s = view.signals[i];
-    record.signals.push_back({Text(s.label), s.rate, s.length, Text(s.unit)});
+    record.signals.push_back({FromModuleText(s.label), s.rate, s.length, FromModuleText(s.unit)});
   }
   RecordFacts& f = record.facts;
-  f.name = Text(view.factName);
-  f.sex = Text(view.factSex);
-  f.age = Text(view.factAge);
-  f.recordNumber = Text(view.factRecordNumber);
-  f.doctor = Text(view.factDoctor);
+  f.name = FromModuleText(view.factName);
+  f.sex = FromModuleText(view.factSex);
+  f.age = FromModuleText(view.factAge);
+  f.recordNumber = FromModuleText(view.factRecordNumber);
+  f.doctor = FromModuleText(view.factDoctor);
   if (view.hasStart)
     f.start = CivilTime{view.startYear, view.startMonth, view.startDay, view.startHour, view.startMinute,
                         view.startSecond};
   f.startHasDate = view.startHasDate != 0;
-  record.warning = Text(view.warning);
+  record.warning = FromModuleText(view.warning);
   record.read = [&calls, opened](int signal, long long first, std::span<double> out, std::string& error) {
     return calls.read(opened.get(), signal, first, out.data(), out.size(), SinkFor(error)) != 0;
   };

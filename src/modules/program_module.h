@@ -9,7 +9,20 @@
 // one C entry point, velmor_module, which gives a table of the module's
 // calls; the table's type is the module's header's business.
 #pragma once
+#include <cstddef>
 #include <string>
+
+extern "C" {
+// A text as it crosses a module's table: bytes and their length, held by
+// the side that gives it. A table is plain C (the program and a module may
+// each run on a C++ runtime of their own), so no std::string crosses.
+struct ModuleText {
+  const char* data;
+  std::size_t size;
+};
+}
+inline ModuleText ToModuleText(const std::string& text) { return {text.data(), text.size()}; }
+inline std::string FromModuleText(ModuleText text) { return text.size ? std::string(text.data, text.size) : std::string(); }
 
 // Defines a module's entry point, giving its table of calls.
 #define VELMOR_MODULE_TABLE(table) \

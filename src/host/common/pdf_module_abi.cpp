@@ -6,8 +6,6 @@
 
 namespace {
 
-PdfAbiText Text(const std::string& s) { return {s.data(), s.size()}; }
-std::string Text(const PdfAbiText& t) { return t.size ? std::string(t.bytes, t.size) : std::string(); }
 
 PdfAbiHeaderField Field(const HeaderField& f) {
   PdfAbiHeaderField out{f.length, {}};
@@ -40,27 +38,27 @@ PdfAbiReport ToAbi(const PdfReportFacts& f) {
   for (int i = 0; i < kDurations; ++i) {
     out.durationPixels[i] = m.values.DurationPixels[i];
     out.durationSeconds[i] = m.values.DurationSeconds[i];
-    out.durationText[i] = Text(m.values.DurationText[i]);
+    out.durationText[i] = ToModuleText(m.values.DurationText[i]);
     out.durationMarks[i] = Marks(m.DurationMarks[i]);
   }
   for (int i = 0; i < kAmplitudes; ++i) {
     out.amplitudeDelta[i] = m.values.AmplitudeDelta[i];
     out.amplitudeMillivolts[i] = m.values.AmplitudeMillivolts[i];
-    out.amplitudeText[i] = Text(m.values.AmplitudeText[i]);
+    out.amplitudeText[i] = ToModuleText(m.values.AmplitudeText[i]);
     out.amplitudeMarks[i] = Marks(m.AmplitudeMarks[i]);
   }
   out.pulse = m.values.Pulse;
-  out.pulseText = Text(m.values.PulseText);
+  out.pulseText = ToModuleText(m.values.PulseText);
   out.goOn = m.GoOn ? 1 : 0;
-  out.cardiogramPath = Text(m.CardiogramPath);
+  out.cardiogramPath = ToModuleText(m.CardiogramPath);
   const ConfirmedHeader& h = f.header;
-  out.time = Text(h.Time);
-  out.date = Text(h.Date);
-  out.name = Text(h.Name);
-  out.sex = Text(h.Sex);
-  out.age = Text(h.Age);
-  out.recordNumber = Text(h.RecordNumber);
-  out.doctor = Text(h.Doctor);
+  out.time = ToModuleText(h.Time);
+  out.date = ToModuleText(h.Date);
+  out.name = ToModuleText(h.Name);
+  out.sex = ToModuleText(h.Sex);
+  out.age = ToModuleText(h.Age);
+  out.recordNumber = ToModuleText(h.RecordNumber);
+  out.doctor = ToModuleText(h.Doctor);
   out.hasStored = f.stored ? 1 : 0;
   if (f.stored) {
     const PatientHeader& s = *f.stored;
@@ -72,7 +70,7 @@ PdfAbiReport ToAbi(const PdfReportFacts& f) {
     out.storedRecordNumber = Field(s.RecordNumber);
     out.storedDoctor = Field(s.Doctor);
   }
-  out.reportName = Text(f.reportName);
+  out.reportName = ToModuleText(f.reportName);
   const LocalTime& t = f.analysed;
   out.analysed = {t.year, t.month, t.day, t.dayOfWeek, t.hour, t.minute, t.second, t.hundredths};
   out.paper = ToAbi(f.paper);
@@ -127,26 +125,26 @@ PdfReportCopy::PdfReportCopy(const PdfAbiReport& from) {
   for (int i = 0; i < kDurations; ++i) {
     m.values.DurationPixels[i] = from.durationPixels[i];
     m.values.DurationSeconds[i] = from.durationSeconds[i];
-    m.values.DurationText[i] = Text(from.durationText[i]);
+    m.values.DurationText[i] = FromModuleText(from.durationText[i]);
     m.DurationMarks[i] = Marks(from.durationMarks[i]);
   }
   for (int i = 0; i < kAmplitudes; ++i) {
     m.values.AmplitudeDelta[i] = from.amplitudeDelta[i];
     m.values.AmplitudeMillivolts[i] = from.amplitudeMillivolts[i];
-    m.values.AmplitudeText[i] = Text(from.amplitudeText[i]);
+    m.values.AmplitudeText[i] = FromModuleText(from.amplitudeText[i]);
     m.AmplitudeMarks[i] = Marks(from.amplitudeMarks[i]);
   }
   m.values.Pulse = from.pulse;
-  m.values.PulseText = Text(from.pulseText);
+  m.values.PulseText = FromModuleText(from.pulseText);
   m.GoOn = from.goOn != 0;
-  m.CardiogramPath = Text(from.cardiogramPath);
-  header.Time = Text(from.time);
-  header.Date = Text(from.date);
-  header.Name = Text(from.name);
-  header.Sex = Text(from.sex);
-  header.Age = Text(from.age);
-  header.RecordNumber = Text(from.recordNumber);
-  header.Doctor = Text(from.doctor);
+  m.CardiogramPath = FromModuleText(from.cardiogramPath);
+  header.Time = FromModuleText(from.time);
+  header.Date = FromModuleText(from.date);
+  header.Name = FromModuleText(from.name);
+  header.Sex = FromModuleText(from.sex);
+  header.Age = FromModuleText(from.age);
+  header.RecordNumber = FromModuleText(from.recordNumber);
+  header.Doctor = FromModuleText(from.doctor);
   if (from.hasStored) {
     PatientHeader s;
     s.Date = Field(from.storedDate);
@@ -158,7 +156,7 @@ PdfReportCopy::PdfReportCopy(const PdfAbiReport& from) {
     s.Doctor = Field(from.storedDoctor);
     facts.stored = s;
   }
-  facts.reportName = Text(from.reportName);
+  facts.reportName = FromModuleText(from.reportName);
   const PdfAbiTime& t = from.analysed;
   facts.analysed = {t.year, t.month, t.day, t.dayOfWeek, t.hour, t.minute, t.second, t.hundredths};
   facts.paper = PaperFromAbi(from.paper);

@@ -17,14 +17,9 @@
 
 #include "host/common/pdf_report.h"
 #include "host/common/picture.h"
+#include "modules/program_module.h"
 
 extern "C" {
-
-// Bytes held by the side that calls; valid for the length of the call.
-struct PdfAbiText {
-  const char* bytes;
-  std::size_t size;
-};
 
 struct PdfAbiHeaderField {
   std::uint8_t length;
@@ -53,20 +48,20 @@ struct PdfAbiReport {
   std::int16_t amplitudeScale;
   std::int16_t durationPixels[kDurations];
   double durationSeconds[kDurations];
-  PdfAbiText durationText[kDurations];
+  ModuleText durationText[kDurations];
   std::int16_t amplitudeDelta[kAmplitudes];
   double amplitudeMillivolts[kAmplitudes];
-  PdfAbiText amplitudeText[kAmplitudes];
+  ModuleText amplitudeText[kAmplitudes];
   double pulse;
-  PdfAbiText pulseText;
+  ModuleText pulseText;
   int goOn;
-  PdfAbiText cardiogramPath;
+  ModuleText cardiogramPath;
   PdfAbiMarkPair durationMarks[kDurations];
   PdfAbiMarkPair amplitudeMarks[kAmplitudes];
-  PdfAbiText time, date, name, sex, age, recordNumber, doctor;
+  ModuleText time, date, name, sex, age, recordNumber, doctor;
   int hasStored;
   PdfAbiHeaderField storedDate, storedTime, storedName, storedSex, storedAge, storedRecordNumber, storedDoctor;
-  PdfAbiText reportName;
+  ModuleText reportName;
   PdfAbiTime analysed;
   int paper;  // a PdfAbiPaper
 };
