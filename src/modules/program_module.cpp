@@ -3,25 +3,12 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
-#include <climits>
-
-namespace {
-
-// The directory the running program lies in, from the kernel's link to it.
-std::string ProgramDirectory() {
-  char path[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return ".";
-  std::string p(path, static_cast<std::size_t>(n));
-  const std::size_t slash = p.rfind('/');
-  return slash == std::string::npos ? "." : slash == 0 ? "/" : p.substr(0, slash);
-}
-
-}  // namespace
+#include "modules/program_directory.h"
 
 const void* LoadProgramModule(const char* name, std::string& error) {
   const std::string file = std::string(name) + ".so";
-  const std::string dir = ProgramDirectory();
+  const std::string known = ProgramDirectory();
+  const std::string dir = known.empty() ? "." : known;
   // Beside the program in the build tree; under the prefix once installed.
   const std::string places[] = {dir + "/" + file, dir + "/" VELMOR_MODULES_FROM_PROGRAM "/" + file};
   for (const std::string& place : places) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "host/common/host_options.h"
+#include "modules/program_directory.h"
 
 namespace {
 // Bytes are held and written in blocks: one write per byte would cost more
@@ -116,10 +117,7 @@ std::string FilePrinter::NextPictureName() {
 
 std::unique_ptr<FilePrinter> MakeHostPrinter(const HostOptions& options) {
   if (!options.printer.empty()) return std::make_unique<FilePrinter>(options.printer);
-  std::filesystem::path home = options.home;
-  if (home.empty()) {
-    std::error_code ec;
-    home = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
-  }
+  // Unknown, the spool file goes to the working directory.
+  const std::filesystem::path home = options.home.empty() ? ProgramDirectory() : options.home;
   return std::make_unique<FilePrinter>((home / kSpoolFileName).string(), (home / kPictureStem).string());
 }

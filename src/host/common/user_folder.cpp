@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "modules/program_directory.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -26,9 +28,9 @@ void CopySamplesOnce(const fs::path& samples, const fs::path& folder) {
 
 std::string SettleUserFolder(HostOptions& options) {
   if (!options.home.empty()) return {};
+  const fs::path exeDir = ProgramDirectory();
+  if (exeDir.empty() || access(exeDir.c_str(), W_OK) == 0) return {};
   std::error_code ec;
-  const fs::path exeDir = fs::read_symlink("/proc/self/exe", ec).parent_path();
-  if (ec || access(exeDir.c_str(), W_OK) == 0) return {};
   fs::path folder;
   if (const char* dir = std::getenv("VELMOR_DIR"); dir && *dir)
     folder = dir;
