@@ -1,5 +1,7 @@
 #include "formats/record_module_export.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <exception>
 #include <memory>
 #include <vector>
@@ -15,17 +17,12 @@ namespace {
 
 void Put(VelmorErrorSink sink, const std::string& text) { sink.put(sink.to, text.data(), text.size()); }
 
-// The line for what was thrown; kept short of allocating where it can be.
+// The line for what was thrown, made without allocating: what was thrown
+// may be that memory ran out.
 void PutThrown(VelmorErrorSink sink, const char* what) {
-  static constexpr char kPrefix[] = "the reader failed: ";
-  std::string line;
-  try {
-    line = std::string(kPrefix) + what;
-  } catch (...) {
-    sink.put(sink.to, "the reader ran out of memory", 28);
-    return;
-  }
-  Put(sink, line);
+  char line[512];
+  const int n = std::snprintf(line, sizeof line, "the reader failed: %s", what);
+  sink.put(sink.to, line, n < 0 ? 0 : std::min(static_cast<std::size_t>(n), sizeof line - 1));
 }
 
 // Runs one call; anything it throws becomes a failure with its line.
