@@ -9,12 +9,13 @@ spaces() { local s=""; for ((i = 0; i < $1; i++)); do s+="{Space}"; done; printf
 snap() { [ "${1:-}" = snaps ] && printf '{snap %s}' "$2" || true; }
 keys="$(snap "${1:-}" main){Down}{Enter}$(snap "${1:-}" chooser){Right}{Enter}$(snap "${1:-}" form)"
 keys+="{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}$(snap "${1:-}" confirm){Enter}"
-# The cursor's first Space stands on sample 5; P starts at sample 9, Q at 40,
-# R peaks at 44 and 188, S ends at 54, T at 102.
-keys+="$(spaces 5)N$(spaces 31)K"     # P-Q
-keys+="$(spaces 36)N$(spaces 14)K"    # QRS
-keys+="$(spaces 36)N$(spaces 62)K"    # Q-T
-keys+="$(spaces 40)N$(spaces 144)K"   # R-R
+# The same marks as the README's walkthrough: the cursor's first Space stands
+# on sample 5; P starts at sample 11, the QRS at 37 and ends at 54, T ends at
+# 99, R peaks at 44 and 182.
+keys+="$(spaces 7)N$(spaces 26)K"     # P-Q
+keys+="$(spaces 33)N$(spaces 17)K"    # QRS
+keys+="$(spaces 33)N$(spaces 62)K"    # Q-T
+keys+="$(spaces 40)N$(spaces 138)K"   # R-R
 keys+="$(snap "${1:-}" intervals){Space}"
 # The isoline on sample 5, then each wave's extreme: P at 16, Q at 38, R at
 # 44, S at 50, T at 83.

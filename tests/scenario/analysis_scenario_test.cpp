@@ -159,7 +159,7 @@ TEST(AnalysisScenario, TheSampleNormalRhythmMeasuresAsItWasMade) {
                        "analysis-sample");
   EXPECT_EQ(r.exitCode, 0) << r.err;
   const std::string report = scenario::ReadFile(dir / "1234_98.inf");
-  for (const char* line : {"P - Q     = 0.18\r\n", "Q - R - S = 0.08\r\n", "Q - T     = 0.36\r\n", "R - R     = 0.84\r\n",
+  for (const char* line : {"P - Q     = 0.15\r\n", "Q - R - S = 0.10\r\n", "Q - T     = 0.36\r\n", "R - R     = 0.80\r\n",
                            "Зубец - P = 0.15\r\n", "Зубец - Q = -0.10\r\n", "Зубец - R = 1.20\r\n",
                            "Зубец - S = -0.30\r\n", "Зубец - T = 0.30\r\n",
                            "Номер истории болезни или амбулаторной карты - 1234/98\r\n"})

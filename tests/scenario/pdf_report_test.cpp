@@ -132,8 +132,8 @@ TEST(PdfReport, AnA4PageWithTheReportsValuesAsSelectableText) {
   // file has them, both figures.
   const std::string text = a.Text();
   std::vector<std::string> wanted = {"1234/98", "Иванов Иван Иванович", "Петрова А.С.", "C:\\NORM75.CAR",
-                                     "0.18 с", "0.08 с", "0.36 с", "0.84 с", "0.15 мВ", "-0.10 мВ", "1.20 мВ",
-                                     "-0.30 мВ", "0.30 мВ", "72 уд/мин", "Скорость 25 мм/с", "Усиление 10 мм/мВ",
+                                     "0.15 с", "0.10 с", "0.36 с", "0.80 с", "0.15 мВ", "-0.10 мВ", "1.20 мВ",
+                                     "-0.30 мВ", "0.30 мВ", "75 уд/мин", "Скорость 25 мм/с", "Усиление 10 мм/мВ",
                                      "1998-03-05 09:58:00", "Velmor"};
   for (const char* figures : {"qtc_ms", "qtc_ms_from_texts"})
     for (const char* formula : {"bazett", "fridericia", "framingham", "hodges"})
