@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string_view>
 #include <vector>
 
@@ -18,6 +19,12 @@
 namespace {
 // The hidden directories of runs, live or killed, in an output directory.
 constexpr std::string_view kRunPrefix = ".velmor-import-";
+// A run's directory while it is being made, before it holds its lock: no
+// sweep takes one for a killed run's, since no lock can tell it from one.
+constexpr std::string_view kMakingPrefix = ".velmor-making-";
+// A directory left under that name by a run killed before it could lock
+// it is empty; it goes once it is this old, long past any live run's making.
+constexpr time_t kMakingLeftAfter = 60;
 const std::vector<std::string> kNoTwins;
 
 // The names in an open directory that pass keep, "." and ".." never.
@@ -30,6 +37,7 @@ std::vector<std::string> EntriesOf(int dir, const Keep& keep) {
     if (copy >= 0) close(copy);
     return names;
   }
+  rewinddir(d);  // the copy shares the position of dir, which may have been read before
   while (dirent* e = readdir(d))
     if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0 && keep(std::string_view(e->d_name)))
       names.emplace_back(e->d_name);
@@ -44,10 +52,19 @@ void RemoveRunDirectory(int parent, const char* name, int dir) {
   unlinkat(parent, name, AT_REMOVEDIR);
 }
 
-// The directories that killed runs left: each whose lock no live run holds.
+// The directories that killed runs left: each whose lock no live run holds,
+// and the empty ones left in the making long ago.
 void SweepKilledRuns(int out) {
-  const auto runs = EntriesOf(out, [](std::string_view name) { return name.starts_with(kRunPrefix); });
+  const auto runs = EntriesOf(
+      out, [](std::string_view name) { return name.starts_with(kRunPrefix) || name.starts_with(kMakingPrefix); });
   for (const auto& r : runs) {
+    if (r.starts_with(kMakingPrefix)) {
+      struct stat st {};
+      if (fstatat(out, r.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode) &&
+          time(nullptr) - st.st_mtime > kMakingLeftAfter)
+        unlinkat(out, r.c_str(), AT_REMOVEDIR);  // only if empty
+      continue;
+    }
     int dir = openat(out, r.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (dir < 0) continue;
     if (flock(dir, LOCK_EX | LOCK_NB) == 0) RemoveRunDirectory(out, r.c_str(), dir);
@@ -56,6 +73,20 @@ void SweepKilledRuns(int out) {
 }
 
 int OpenDirectory(const std::string& path) { return open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
+
+// A rename that never replaces what holds the new name (false with errno
+// EEXIST then). Where the file system cannot promise that, the name is
+// looked at first, which leaves only a moment's window.
+bool RenameNoReplace(int fromDir, const char* from, int toDir, const char* to) {
+  if (renameat2(fromDir, from, toDir, to, RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  struct stat st {};
+  if (fstatat(toDir, to, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  return errno == ENOENT && renameat(fromDir, from, toDir, to) == 0;
+}
 
 bool IsTwin(const std::vector<std::string>& twins, const std::string& name) {
   for (const auto& t : twins)
@@ -107,20 +138,29 @@ bool StripBatch::Begin(std::string& error) {
   if (out < 0) return Fault(errno, out_, error);
   SweepKilledRuns(out);
   close(out);
+  // Made under a name no sweep removes, locked, and only then given the
+  // name of a run's directory: a sweep never finds it unlocked.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string dir = out_ + "/" + std::string(kRunPrefix) + "XXXXXX";
-    if (!mkdtemp(dir.data())) return Fault(errno, out_, error);
-    int fd = OpenDirectory(dir);
-    if (fd < 0) return Fault(errno, dir, error);
-    // Another run sweeping between the directory's making and its locking
-    // may have taken it for a killed run's: then it is gone, and made anew.
-    struct stat st {};
-    if (flock(fd, LOCK_EX) == 0 && fstat(fd, &st) == 0 && st.st_nlink > 0) {
+    std::string making = out_ + "/" + std::string(kMakingPrefix) + "XXXXXX";
+    if (!mkdtemp(making.data())) return Fault(errno, out_, error);
+    std::string dir = out_ + "/" + std::string(kRunPrefix) + making.substr(making.size() - 6);
+    int fd = OpenDirectory(making);
+    if (fd < 0) return Fault(errno, making, error);
+    if (flock(fd, LOCK_EX) != 0) {
+      const int err = errno;
+      close(fd);
+      rmdir(making.c_str());
+      return Fault(err, making, error);
+    }
+    if (RenameNoReplace(AT_FDCWD, making.c_str(), AT_FDCWD, dir.c_str())) {
       dir_ = dir;
       lock_ = fd;
       return true;
     }
+    const int err = errno;
     close(fd);
+    rmdir(making.c_str());
+    if (err != EEXIST) return Fault(err, dir, error);  // else the name is another run's: try another
   }
   return Fault(EAGAIN, out_, error);
 }
@@ -191,13 +231,7 @@ bool StripBatch::Commit(StripNames& names, long long count, std::string& error) 
       ok = renameat(lock_, name.c_str(), out, name.c_str()) == 0;
     } else {
       // A name taken since the directory was read is never replaced.
-      ok = renameat2(lock_, name.c_str(), out, name.c_str(), RENAME_NOREPLACE) == 0;
-      if (!ok && (errno == EINVAL || errno == ENOSYS)) {
-        struct stat st {};
-        ok = fstatat(out, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT &&
-             renameat(lock_, name.c_str(), out, name.c_str()) == 0;
-        if (!ok && errno == ENOENT) errno = EEXIST;
-      }
+      ok = RenameNoReplace(lock_, name.c_str(), out, name.c_str());
     }
     if (!ok) {
       Fault(errno, out_ + "/" + name, error);

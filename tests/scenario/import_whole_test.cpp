@@ -153,3 +153,41 @@ TEST(ImportWhole, AKilledRunLeavesOnlyWholeStripsAndTheNextRunTidiesUp) {
     EXPECT_EQ(s.Files("out"), (std::vector<std::string>{"REC_001.CAR", "REC_002.CAR", "REC_003.CAR"})) << step;
   }
 }
+
+TEST(ImportWhole, RunsStartedTogetherIntoOneFolderAllSucceed) {
+  Scratch s;
+  WriteRecord(s);
+  std::filesystem::create_directory(s / "out");
+  // Each run sweeps the folder as it begins, while the others make their
+  // hidden directories: eight at a time, again and again, and a run that
+  // fails says why on the line it leaves.
+  const std::string run = scenario::Quote(VELMOR_IMPORT) + " " + scenario::Quote((s / "rec").string()) +
+                          " --count 3 --force --out " + scenario::Quote((s / "out").string()) +
+                          " >/dev/null 2>&1 </dev/null || echo failed";
+  std::string together;
+  for (int k = 0; k < 8; ++k) together += "(" + run + ") & ";
+  const auto log = s / "failures";
+  const std::string loop = "i=0; while [ $i -lt 150 ]; do " + together + "wait; i=$((i+1)); done >" +
+                           scenario::Quote(log.string());
+  ASSERT_EQ(std::system(("sh -c " + scenario::Quote(loop)).c_str()), 0);
+  EXPECT_EQ(scenario::ReadFile(log), "");
+  std::filesystem::remove(log);
+  // Nothing of theirs is left behind, and the strips are whole.
+  EXPECT_EQ(s.Files("out"), (std::vector<std::string>{"REC_001.CAR", "REC_002.CAR", "REC_003.CAR"}));
+  for (const char* name : {"REC_001.CAR", "REC_002.CAR", "REC_003.CAR"})
+    EXPECT_TRUE(IsWholeStrip(scenario::ReadFile(s / "out" / name))) << name;
+}
+
+TEST(ImportWhole, ADirectoryLeftInTheMakingGoesOnlyOnceItIsOld) {
+  Scratch s;
+  WriteRecord(s);
+  std::filesystem::create_directory(s / "out");
+  for (const char* name : {"out/.velmor-making-old123", "out/.velmor-making-new123"})
+    std::filesystem::create_directory(s / name);
+  const auto old = s / "out/.velmor-making-old123";
+  std::filesystem::last_write_time(old, std::filesystem::last_write_time(old) - std::chrono::minutes(5));
+  auto r = RunImport(s, {(s / "rec").string(), "--count", "1", "--out", (s / "out").string()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(old));
+  EXPECT_TRUE(std::filesystem::exists(s / "out/.velmor-making-new123"));
+}
