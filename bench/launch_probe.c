@@ -1,7 +1,8 @@
 /* Starts a program, waits until it writes a line holding MARK on standard
    error, then ends it with SIGTERM (which SDL turns into a quit request).
-   Prints: the time from launch to that line in microseconds, and the
-   program's peak resident memory in kB.
+   Prints: the time from launch to that line in microseconds, the
+   program's peak resident memory in kB, and the number that follows MARK
+   in the line (the program's own figure; -1 when none).
    Usage: launch_probe MARK HOLD-MS PROGRAM [ARGS...] */
 #define _GNU_SOURCE
 #include <signal.h>
@@ -42,10 +43,14 @@ int main(int argc, char** argv) {
   close(pipefd[1]);
   FILE* err = fdopen(pipefd[0], "r");
   char line[512];
-  long long seen = -1;
+  long long seen = -1, own = -1;
   while (fgets(line, sizeof line, err)) {
-    if (strstr(line, mark)) {
+    const char* at = strstr(line, mark);
+    if (at) {
       seen = NowUs() - start;
+      char* end = NULL;
+      long long n = strtoll(at + strlen(mark), &end, 10);
+      if (end != at + strlen(mark)) own = n;
       break;
     }
   }
@@ -58,6 +63,6 @@ int main(int argc, char** argv) {
     fprintf(stderr, "launch_probe: %s never wrote \"%s\"\n", argv[3], mark);
     return 1;
   }
-  printf("%lld %ld\n", seen, usage.ru_maxrss);
+  printf("%lld %ld %lld\n", seen, usage.ru_maxrss, own);
   return 0;
 }

@@ -66,6 +66,9 @@ b_rss=$(cut -d' ' -f2 "$work/bare.launch" | sort -n | tail -n 1)
 echo "launch to first picture (median of $runs): velmor $((v_launch / 1000)).$((v_launch % 1000 / 100)) ms," \
   "bare SDL2 window $((b_launch / 1000)).$((b_launch % 1000 / 100)) ms, ratio" \
   "$(awk "BEGIN { printf \"%.2f\", $v_launch / $b_launch }") (target: within 1.20)"
+v_own=$(cut -d' ' -f3 "$work/velmor.launch" | median)
+echo "velmor's own trace line, first picture after the process's start (median of $runs):" \
+  "$((v_own / 1000)).$((v_own % 1000 / 100)) ms, beside the probe's $((v_launch / 1000)).$((v_launch % 1000 / 100)) ms from its fork"
 mb() { awk "BEGIN { printf \"%.1f\", $1 / 1024 }"; }
 echo "peak memory (largest of $runs): velmor $(mb "$v_rss") MB, bare SDL2 window $(mb "$b_rss") MB," \
   "velmor $(mb "$((v_rss - b_rss))") MB more (target: at most 3 MB more)"

@@ -47,6 +47,7 @@ std::string DisplayTried() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const auto processStart = LatencyTrace::ProcessStart();
   HostOptions options;
   bool readoutShown = true, speak = false;
   std::vector<CommandOption> table = {
@@ -107,7 +108,7 @@ int main(int argc, char** argv) {
   }
   const ReportLeftovers leftovers(DosProgramHostDir(pc));
   std::string error;
-  if (!host.Open(error)) {
+  if (!host.Open(error, processStart)) {
     const std::string tried = DisplayTried();
     if (tried.empty())
       std::fprintf(stderr, "velmor: no display can be opened: neither DISPLAY nor WAYLAND_DISPLAY is set (%s)\n",

@@ -13,6 +13,7 @@
 #include "host/window/status_line.h"
 #include "host/window/window_manager.h"
 #include "host/window/x_errors.h"
+#include "host/window/x_key_time.h"
 #include "platform/display.h"
 
 namespace {
@@ -61,7 +62,7 @@ void FirstSize(int& width, int& height) {
 
 }  // namespace
 
-bool WindowHost::Open(std::string& error) {
+bool WindowHost::Open(std::string& error, Clock::time_point processStart) {
   // Draw into the window's own pixels: no renderer, so SDL loads no OpenGL,
   // which on machines without a GPU is a software rasteriser costing about
   // 100 MB and 100 ms at start. The picture is scaled here, crisp.
@@ -93,7 +94,9 @@ bool WindowHost::Open(std::string& error) {
     refresh_ = duration_cast<Clock::duration>(microseconds(1000000 / mode.refresh_rate));
   SDL_StartTextInput();
   start_ = Clock::now();
-  trace_.Start(start_);
+  trace_.Start(processStart);
+  // The display server's own events, for the time stamps of key presses.
+  if (trace_.On()) TakeWindowSystemEvents();
   return true;
 }
 
@@ -197,6 +200,9 @@ void WindowHost::Handle(const SDL_Event& event) {
           break;
       }
       break;
+    case SDL_SYSWMEVENT:
+      if (auto stamp = XKeyPressTime(event)) serverKeyTime_ = stamp;
+      break;
     case SDL_KEYDOWN: {
       const SDL_Keysym& key = event.key.keysym;
       if ((key.scancode == SDL_SCANCODE_RETURN || key.scancode == SDL_SCANCODE_KP_ENTER) && (key.mod & KMOD_ALT)) {
@@ -211,7 +217,7 @@ void WindowHost::Handle(const SDL_Event& event) {
       }
       if (auto pc = TranslateKeyDown(key)) {
         keys_.push_back(*pc);
-        trace_.KeySeen();
+        trace_.KeySeen(KeyEventTime(event.key.timestamp));
       }
       break;
     }
@@ -222,12 +228,31 @@ void WindowHost::Handle(const SDL_Event& event) {
       }
       auto before = keys_.size();
       TranslateText(event.text.text, keys_);
-      if (keys_.size() != before) trace_.KeySeen();
+      if (keys_.size() != before) trace_.KeySeen(KeyEventTime(event.text.timestamp));
       break;
     }
     default:
       break;
   }
+}
+
+std::optional<WindowHost::Clock::time_point> WindowHost::KeyEventTime(Uint32 sdlStamp) {
+  const auto now = Clock::now();
+  std::optional<Clock::time_point> at;
+  if (serverKeyTime_) {
+    // An X server stamps events with its monotonic clock in milliseconds, cut
+    // to 32 bits: on this machine's server the same clock as ours. A stamp
+    // from another clock (a server elsewhere) is far off and left out.
+    // The press lies within the millisecond of its stamp: its middle is taken.
+    const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count();
+    const auto age = static_cast<std::uint32_t>(static_cast<std::uint32_t>(ms) - *serverKeyTime_);
+    if (age <= 10000)
+      at = std::min(now, Clock::time_point(duration_cast<Clock::duration>(milliseconds(ms - age) + microseconds(500))));
+    serverKeyTime_.reset();
+  }
+  // Else SDL's stamp, from when it took the event off the connection.
+  if (!at) at = now - milliseconds(static_cast<Uint32>(SDL_GetTicks() - sdlStamp));
+  return at;
 }
 
 void WindowHost::DrainEvents() {

@@ -20,13 +20,15 @@
 
 class WindowHost : public HostPort {
  public:
+  using Clock = std::chrono::steady_clock;
   WindowHost() = default;
   WindowHost(const WindowHost&) = delete;
   WindowHost& operator=(const WindowHost&) = delete;
   ~WindowHost() override;
   // Opens the window; false when no display can be opened, with the reason
-  // in error. The program runs on this host only after it succeeded.
-  bool Open(std::string& error);
+  // in error. The program runs on this host only after it succeeded. The
+  // timing trace counts from processStart (LatencyTrace::ProcessStart).
+  bool Open(std::string& error, Clock::time_point processStart);
 
   void Present(const Display& display) override;
   std::optional<KeyEvent> PollKey() override;
@@ -50,12 +52,13 @@ class WindowHost : public HostPort {
   std::function<void(const Display&)> onNewPicture;
 
  private:
-  using Clock = std::chrono::steady_clock;
 
   void Handle(const SDL_Event& event);
   void DrainEvents();
   // Waits for an event until the deadline (or for good when there is none).
   void WaitEvent(std::optional<Clock::time_point> deadline);
+  // When the key event taken now happened, for the trace.
+  std::optional<Clock::time_point> KeyEventTime(Uint32 sdlStamp);
   // Shows the picture now if it changed and a refresh is due; returns when
   // the next one will be due, if a change is waiting for it.
   std::optional<Clock::time_point> PresentIfDue();
@@ -107,6 +110,9 @@ class WindowHost : public HostPort {
   Clock::duration refresh_ = std::chrono::microseconds(16667);
   Clock::time_point lastPresent_{};
   LatencyTrace trace_;
+  // The display server's time stamp of the last key press, until the key
+  // event made of it is taken (traced only).
+  std::optional<std::uint32_t> serverKeyTime_;
 
   std::string status_;
   bool statusShown_ = false, statusDirty_ = false;
