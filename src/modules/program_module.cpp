@@ -3,15 +3,33 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <vector>
+
 #include "modules/program_directory.h"
+
+namespace {
+// Where the modules are looked for. Beside the program in the build tree
+// and in lib/velmor under the prefix once installed, found from where the
+// kernel says the program lies; where it cannot say (a chroot or sandbox
+// without /proc), the build tree's and the configured prefix's directories,
+// fixed when the program was built. Never anywhere relative to the working
+// directory, where anyone's file could be taken for a module.
+std::vector<std::string> ModulePlaces() {
+  const std::string dir = ProgramDirectory();
+  if (dir.starts_with('/')) return {dir, dir + "/" VELMOR_MODULES_FROM_PROGRAM};
+  std::vector<std::string> places;
+  for (const char* fixed : {VELMOR_MODULES_INSTALLED, VELMOR_MODULES_BUILT})
+    if (fixed[0] == '/') places.emplace_back(fixed);
+  return places;
+}
+}  // namespace
 
 const void* LoadProgramModule(const char* name, std::string& error) {
   const std::string file = std::string(name) + ".so";
-  const std::string known = ProgramDirectory();
-  const std::string dir = known.empty() ? "." : known;
-  // Beside the program in the build tree; under the prefix once installed.
-  const std::string places[] = {dir + "/" + file, dir + "/" VELMOR_MODULES_FROM_PROGRAM "/" + file};
-  for (const std::string& place : places) {
+  std::string looked;
+  for (const std::string& dir : ModulePlaces()) {
+    looked += (looked.empty() ? "" : " and ") + dir;
+    const std::string place = dir + "/" + file;
     if (access(place.c_str(), F_OK) != 0) continue;
     // Kept loaded for the rest of the run: records and pictures it made
     // hold its code.
@@ -29,7 +47,7 @@ const void* LoadProgramModule(const char* name, std::string& error) {
     }
     return entry();
   }
-  error = "the program's module " + file + " is missing (looked in " + dir + " and " + dir + "/" +
-          VELMOR_MODULES_FROM_PROGRAM + ")";
+  error = "the program's module " + file + " is missing (" +
+          (looked.empty() ? "where the program lies cannot be known" : "looked in " + looked) + ")";
   return nullptr;
 }

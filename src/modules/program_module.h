@@ -5,7 +5,10 @@
 // maps those libraries nor spends its start linking them.
 //
 // A module is found beside the program (the build tree) or in lib/velmor
-// under the installation's prefix, relative to the program itself. Each has
+// under the installation's prefix, relative to the program itself; where
+// the kernel cannot say where the program lies, only in the build tree's
+// and the configured prefix's directories, never relative to the working
+// directory. Each has
 // one C entry point, velmor_module, which gives a table of the module's
 // calls; the table's type is the module's header's business.
 #pragma once

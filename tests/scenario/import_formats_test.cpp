@@ -282,6 +282,29 @@ std::vector<double> Save2gdfLead(const Scratch& s, const std::filesystem::path& 
 }
 }  // namespace
 
+// Where the kernel cannot say where the program lies (no /proc, here a
+// mount namespace with an empty /proc), a module planted in the working
+// directory is never loaded; the program's own is found where it was built.
+TEST(ImportFormats, AModuleInTheWorkingDirectoryIsNeverLoadedWithoutProc) {
+  if (std::system("unshare --mount --propagation private true >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "needs a mount namespace (unshare as the superuser)";
+  Scratch s;
+  std::filesystem::copy_file(VELMOR_PLANTED_MODULE, s / "velmor-aecg.so");
+  std::string digits;
+  for (int i = 0; i < 2000; ++i) digits += std::to_string(i % 200) + " ";
+  s.Write("rec.xml", Aecg(digits));
+  const std::string run = "mount -t tmpfs none /proc && test ! -e /proc/self/exe && cd " + scenario::Quote(s.root.string()) +
+                          " && exec " + scenario::Quote(VELMOR_IMPORT) + " --list rec.xml";
+  const std::string out = (s / "out.txt").string();
+  const int status = std::system(("unshare --mount --propagation private sh -c " + scenario::Quote(run) + " >" +
+                                  scenario::Quote(out) + " 2>&1")
+                                     .c_str());
+  const std::string said = scenario::ReadFile(out);
+  EXPECT_FALSE(std::filesystem::exists(s / "PLANTED_MODULE_RAN")) << said;
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said;
+  EXPECT_NE(said.find("1\tII\t500/s"), std::string::npos) << said;
+}
+
 TEST(ImportFormats, ScpEcgInEachCodingMatchesItsSourceAndSave2gdf) {
   if (!std::filesystem::exists(kSave2gdf)) GTEST_SKIP() << "biosig-tools' save2gdf is not installed";
   Scratch s;
