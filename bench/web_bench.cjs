@@ -81,8 +81,10 @@ async function replayPace(browser, url) {
     ` each: ${passes.map((p) => p.toFixed(1)).join(" ")}`);
 }
 
-// Processor seconds each kind of the browser's processes has had, read from
-// the kernel's count in nanoseconds (Chromium's own is in ticks of 10 ms).
+// Processor seconds each kind of the browser's processes has had over all
+// their threads, read from the kernel's count in nanoseconds (Chromium's own
+// is in ticks of 10 ms; a process's own schedstat counts its main thread
+// only).
 // The renderers of Chromium's own hidden interface (--top-chrome-webui)
 // are counted apart: they are the browser's, not the page's.
 async function processorTimes(browser) {
@@ -94,7 +96,13 @@ async function processorTimes(browser) {
     let seconds = p.cpuTime;
     let type = p.type;
     try {
-      seconds = Number(fs.readFileSync(`/proc/${p.id}/schedstat`, "utf8").split(" ")[0]) / 1e9;
+      let ns = 0;
+      for (const task of fs.readdirSync(`/proc/${p.id}/task`)) {
+        try {
+          ns += Number(fs.readFileSync(`/proc/${p.id}/task/${task}/schedstat`, "utf8").split(" ")[0]);
+        } catch {}  // a thread that ended meanwhile
+      }
+      seconds = ns / 1e9;
       if (fs.readFileSync(`/proc/${p.id}/cmdline`, "utf8").split("\0").includes("--top-chrome-webui"))
         type = "browser interface renderer";
     } catch {}
@@ -115,10 +123,33 @@ async function blinkIdle(browser, url) {
   const after = await processorTimes(browser);
   await page.close();
   const load = (type) => (((after[type] || 0) - (before[type] || 0)) / idleSeconds) * 100;
-  const others = Object.keys(after).filter((t) => t !== "renderer")
-    .map((t) => `${t} ${load(t).toFixed(3)} %`).join(", ");
+  const kinds = Object.keys(after).sort();
+  const all = kinds.reduce((sum, t) => sum + load(t), 0);
   console.log(`idle processor load over ${idleSeconds} s with the text cursor blinking (patient form), page: ` +
-    `renderer ${load("renderer").toFixed(3)} % of a core (${others})`);
+    `all processes ${all.toFixed(3)} % of a core, every thread counted ` +
+    `(${kinds.map((t) => `${t} ${load(t).toFixed(3)} %`).join(", ")})`);
+}
+
+// The browser's own floor in the same run: what its processes spend on a
+// page where nothing changes, and on one that turns a single small box on
+// and off at the text cursor's period (the least a page can do to blink a
+// cursor: one frame a change), over every thread of every process.
+async function blinkFloor(browser) {
+  const periodMs = 2 * 16 * 1000 / 60;  // 16 frames shown, 16 hidden, at 60 a second
+  for (const [what, blinks] of [["nothing changes", false], ["one box turned at the cursor's period", true]]) {
+    const page = await browser.newPage();
+    await page.setViewport({ width: 1024, height: 900 });
+    await page.setContent(`<!doctype html><body style="margin:0;background:#000">
+      <div id="box" style="position:absolute;left:100px;top:100px;width:16px;height:4px;background:#aaa"></div>
+      <script>if (${blinks}) setInterval(() => { box.hidden = !box.hidden; }, ${periodMs / 2});</script>`);
+    await new Promise((r) => setTimeout(r, 1000));
+    const before = await processorTimes(browser);
+    await new Promise((r) => setTimeout(r, idleSeconds * 1000));
+    const after = await processorTimes(browser);
+    await page.close();
+    const all = Object.keys(after).reduce((sum, t) => sum + (after[t] - (before[t] || 0)), 0) / idleSeconds * 100;
+    console.log(`the browser's floor over ${idleSeconds} s, a page where ${what}: all processes ${all.toFixed(3)} % of a core`);
+  }
 }
 
 async function main() {
@@ -129,6 +160,7 @@ async function main() {
     await firstPicture(browser, url);
     await replayPace(browser, url);
     await blinkIdle(browser, url);
+    await blinkFloor(browser);
   } finally {
     await browser.close();
     server.close();

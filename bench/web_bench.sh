@@ -40,5 +40,13 @@ ratio() {
   fi
 }
 ratio "first picture" "$(figure bench.page "nothing cached (median of [0-9]*):" ms)" "$(figure bench.native velmor ms)" 1.5
-ratio "load with the cursor blinking" "$(figure bench.page "page: renderer" %)" \
+ratio "load with the cursor blinking, every thread of every process" "$(figure bench.page "page: all processes" %)" \
   "$(figure bench.native "(patient form):" %)" 2
+# The same load over the browser's own least for a blink, one box turned at
+# the cursor's period on an empty page: what is the page's own above it.
+floor=$(sed -n "s/.*one box turned at the cursor's period: all processes \([0-9.]*\) %.*/\1/p" "$work/bench.page")
+page_load=$(figure bench.page "page: all processes" %)
+if [ -n "$floor" ] && [ -n "$page_load" ]; then
+  echo "page / the browser's floor for a blink, load with the cursor blinking:" \
+    "$(awk "BEGIN { if ($floor > 0) printf \"%.2f\", $page_load / $floor; else print \"-\" }")"
+fi

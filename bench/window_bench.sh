@@ -92,8 +92,9 @@ echo "for comparison, a bare window through SDL's default renderer (OpenGL, here
   "first picture $((g_launch / 1000)).$((g_launch % 1000 / 100)) ms, peak memory $((g_rss / 1024)) MB"
 fi
 
-# Processor time a process has had, in nanoseconds.
-cpu_ns() { cut -d' ' -f1 "/proc/$1/schedstat"; }
+# Processor time a process has had, in nanoseconds, over all its threads
+# (the process's own schedstat counts its main thread only).
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ t += $1 } END { printf "%d", t }'; }
 
 # Idle load: the window waits at the main menu; the bare window in SDL_WaitEvent.
 idle_load() {
@@ -190,9 +191,16 @@ if part blink; then
   xdotool windowfocus --sync "$window"
   sleep 0.3
   xdotool key --delay 150 Down Return Right Return
-  f_idle=$(idle_load "$app")
+  # The X server draws what the window sends it: what the user pays for
+  # the blink is the window's threads and the server's together.
+  sleep 1
+  w_before=$(cpu_ns "$app") x_before=$(cpu_ns "$xvfb")
+  sleep "$idle_seconds"
+  w_after=$(cpu_ns "$app") x_after=$(cpu_ns "$xvfb")
   kill "$app"; wait "$app" 2>/dev/null || true
   app=
-  echo "idle processor load over ${idle_seconds} s with the text cursor blinking (patient form): $f_idle % of a core" \
-    "(target: under 0.1 %)"
+  load() { awk "BEGIN { printf \"%.3f\", ($1) / ($idle_seconds * 1e7) }"; }
+  echo "idle processor load over ${idle_seconds} s with the text cursor blinking (patient form):" \
+    "$(load "$w_after - $w_before + $x_after - $x_before") % of a core, all threads of velmor and its X server" \
+    "(velmor $(load "$w_after - $w_before") %, X server $(load "$x_after - $x_before") %; target: under 0.1 %)"
 fi

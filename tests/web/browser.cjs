@@ -75,11 +75,11 @@ async function typeKeys(page, script) {
 }
 
 // Opens the page and waits for the program's first picture.
-async function openPage(browser, url, query = "") {
+async function openPage(browser, url, query = "", viewport = { width: 1024, height: 900 }) {
   const page = await browser.newPage();
   const errors = [];
   page.on("pageerror", (e) => errors.push(e.message));
-  await page.setViewport({ width: 1024, height: 900 });
+  await page.setViewport(viewport);
   await page.goto(url + query);
   await page.waitForFunction(() => window.velmor && window.velmor.pictures > 0, { timeout: 20000 });
   return { page, errors };

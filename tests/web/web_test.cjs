@@ -14,6 +14,8 @@ const { execFileSync, spawnSync } = require("node:child_process");
 const { launch, serve, typeKeys, openPage } = require("./browser.cjs");
 
 const [pageDir, headless, samplesDir, modulesDir, work, recordDir] = process.argv.slice(2);
+// The window test's scaling of pictures, beside velmor-headless in the build.
+const scalePicture = path.join(path.dirname(headless), "scale_picture");
 const clock = "1998-03-05 09:58:00";
 let failures = 0;
 let passes = 0;
@@ -53,9 +55,28 @@ function headlessPicture(drive, keys) {
   return fs.readFileSync(png);
 }
 
-// Waits up to 10 s (a loaded machine) for the canvas to show the picture (blinking parts are
-// caught in the phase the headless picture shows); the pixels that differ.
-async function canvasDiffers(page, png) {
+// The canvas's size: the page's picture is scaled to the canvas's pixels on
+// the screen, so the canvas is as large as it is shown.
+async function canvasSize(page) {
+  await page.waitForFunction(() => window.velmor.canvas.width === window.velmor.target.width &&
+    window.velmor.target.width > 0, { timeout: 10000 });
+  return page.evaluate(() => [window.velmor.canvas.width, window.velmor.canvas.height]);
+}
+
+// A PNG picture scaled as the window scales it (the window's own code).
+function scaledAsTheWindow(png, width, height) {
+  const from = path.join(work, "unscaled.png"), to = path.join(work, "scaled.png");
+  fs.writeFileSync(from, png);
+  execFileSync(scalePicture, ["scale", from, String(width), String(height), to]);
+  return fs.readFileSync(to);
+}
+
+// Waits up to 10 s (a loaded machine) for the canvas to show the picture,
+// scaled as the window scales it to the canvas's size (blinking parts are
+// caught in the phase the headless picture shows); the pixels that differ,
+// and with shot, the canvas as it matched (a PNG file's bytes) in shot.png.
+async function canvasDiffers(page, png, shot = {}) {
+  const [width, height] = await canvasSize(page);
   return page.evaluate(async (base64) => {
     const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
     const bitmap = await createImageBitmap(new Blob([bytes], { type: "image/png" }),
@@ -68,45 +89,44 @@ async function canvasDiffers(page, png) {
     for (let tries = 0; tries < 200; ++tries) {
       if (canvas.width === bitmap.width && canvas.height === bitmap.height) {
         const got = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
-        // The page blinks the text cursor over the canvas: the picture is
-        // the canvas with the cursor or without it, as the phase has it.
-        const shown = [got];
-        const c = window.velmor.cursor;
-        if (c) {
-          const on = got.slice();
-          for (let y = c.y; y < c.y + c.h; ++y)
-            for (let x = c.x; x < c.x + c.w; ++x)
-              on.set([c.rgb >> 16, (c.rgb >> 8) & 255, c.rgb & 255], (y * canvas.width + x) * 4);
-          shown.push(on);
-        }
-        differ = Infinity;
-        for (const s of shown) {
-          let n = 0;
-          for (let i = 0; i < s.length; i += 4)
-            if (s[i] !== want[i] || s[i + 1] !== want[i + 1] || s[i + 2] !== want[i + 2]) ++n;
-          differ = Math.min(differ, n);
-        }
-        if (differ === 0) return 0;
+        differ = 0;
+        for (let i = 0; i < got.length; i += 4)
+          if (got[i] !== want[i] || got[i + 1] !== want[i + 1] || got[i + 2] !== want[i + 2]) ++differ;
+        if (differ === 0) return [0, canvas.toDataURL("image/png").split(",")[1]];
       }
       await new Promise((r) => setTimeout(r, 50));
     }
-    return differ < 0 ? `a ${canvas.width} x ${canvas.height} canvas, not ${bitmap.width} x ${bitmap.height}` : differ;
-  }, png.toString("base64"));
+    return [differ < 0 ? `a ${canvas.width} x ${canvas.height} canvas, not ${bitmap.width} x ${bitmap.height}` : differ, ""];
+  }, scaledAsTheWindow(png, width, height).toString("base64")).then(([differ, matched]) => {
+    shot.png = Buffer.from(matched, "base64");
+    return differ;
+  });
 }
 
-// Whether the page's cursor box covers, on the page, the canvas pixels the
-// program puts it on (within a page pixel), and blinks.
-async function cursorOverItsCell(page) {
-  return page.evaluate(() => {
-    const c = window.velmor.cursor;
+// Watches the canvas for 1.5 s: whether it changes (the text cursor blinks
+// in the picture, drawn by the program) and only within one text cell's
+// box at the canvas's scale.
+async function cursorBlinksInItsCell(page) {
+  return page.evaluate(async () => {
     const canvas = window.velmor.canvas;
-    const box = document.getElementById("cursor");
-    if (!c || box.hidden || box.getAnimations().length !== 1) return false;
-    const s = canvas.getBoundingClientRect(), b = box.getBoundingClientRect();
-    const sx = s.width / canvas.width, sy = s.height / canvas.height;
-    const near = (a, want) => Math.abs(a - want) <= 1;
-    return near(b.left, s.left + c.x * sx) && near(b.top, s.top + c.y * sy) && near(b.width, c.w * sx) &&
-      near(b.height, c.h * sy);
+    const context = canvas.getContext("2d");
+    let last = context.getImageData(0, 0, canvas.width, canvas.height).data;
+    let changes = 0, left = Infinity, right = -1, top = Infinity, bottom = -1;
+    for (let t = 0; t < 30; ++t) {
+      await new Promise((r) => setTimeout(r, 50));
+      const now = context.getImageData(0, 0, canvas.width, canvas.height).data;
+      let changed = false;
+      for (let i = 0; i < now.length; i += 4) {
+        if (now[i] === last[i] && now[i + 1] === last[i + 1] && now[i + 2] === last[i + 2]) continue;
+        const x = (i / 4) % canvas.width, y = Math.floor(i / 4 / canvas.width);
+        left = Math.min(left, x), right = Math.max(right, x), top = Math.min(top, y), bottom = Math.max(bottom, y);
+        changed = true;
+      }
+      if (changed) ++changes;
+      last = now;
+    }
+    const cellWidth = (8 * canvas.width) / 640 + 2, cellHeight = (16 * canvas.height) / 400 + 2;
+    return changes >= 2 && right - left < cellWidth && bottom - top < cellHeight;
   });
 }
 
@@ -147,8 +167,8 @@ async function heard(page, name, text) {
   return false;
 }
 
-async function expectPicture(page, drive, keys, what) {
-  const differ = await canvasDiffers(page, headlessPicture(drive, keys));
+async function expectPicture(page, drive, keys, what, shot = {}) {
+  const differ = await canvasDiffers(page, headlessPicture(drive, keys), shot);
   check(differ === 0, `${what} matches velmor-headless${differ === 0 ? "" : ` (${differ} pixels differ)`}`);
 }
 
@@ -230,7 +250,7 @@ async function main() {
       await typeKeys(page, part);
       keys += part;
       if (name) await expectPicture(page, drive, keys, `the ${name} screen`);
-      if (name === "form") check(await cursorOverItsCell(page), "the form's blinking cursor lies over its cell of the picture");
+      if (name === "form") check(await cursorBlinksInItsCell(page), "the form's cursor blinks in the picture, in its cell alone");
     }
     // The report, downloaded from the page, is velmor-headless's byte for byte.
     headlessPicture(drive, keys);
@@ -248,6 +268,34 @@ async function main() {
     check(await page.evaluate(() => window.velmor.ended) === 0, "the run ends with code 0 after Esc at the main menu");
     check(/Нормальное завершение/.test(await page.$eval("#console", (e) => e.textContent)),
       "the termination line is on the page");
+    check(errors.length === 0, `no errors on the page ${errors.join("; ")}`);
+    await page.close();
+
+    // At 1.59 times the picture's size the page scales as the window does:
+    // the same pixels as the window's scaling, and no neighbouring rows alike
+    // where the rows of the screen they stand for differ.
+    ({ page, errors } = await openPage(browser, url, query, { width: 1018, height: 1400 }));
+    await typeKeys(page, toForm);
+    const [fracWidth] = await canvasSize(page);
+    check(fracWidth === 1018, `the canvas is 1018 pixels wide at a 1018 pixels wide page (${fracWidth})`);
+    const matched = {};
+    await expectPicture(page, drive, toForm, "the patient form at 1.59 times", matched);
+    const shot = path.join(work, "fractional.png");
+    fs.writeFileSync(shot, matched.png);
+    const source = path.join(work, "form.png");
+    fs.writeFileSync(source, headlessPicture(drive, toForm));
+    const rows = spawnSync(scalePicture, ["rows", source, shot], { encoding: "utf8" });
+    check(rows.status === 0, `no stroke of the form doubled in a pattern at 1.59 times ${rows.stdout}${rows.stderr}`);
+    // Alt+R hides the readout line and types nothing; again shows it.
+    await page.keyboard.down("Alt");
+    await page.keyboard.press("KeyR");
+    await page.keyboard.up("Alt");
+    check(await page.$eval("#readout", (e) => e.hidden), "Alt+R hides the readout line");
+    await expectPicture(page, drive, toForm, "the form after Alt+R, with nothing typed");
+    await page.keyboard.down("Alt");
+    await page.keyboard.press("KeyR");
+    await page.keyboard.up("Alt");
+    check(!(await page.$eval("#readout", (e) => e.hidden)), "Alt+R again shows it");
     check(errors.length === 0, `no errors on the page ${errors.join("; ")}`);
     await page.close();
 

@@ -35,7 +35,6 @@ std::int64_t NextBlinkChangeUs(std::int64_t elapsedUs) {
   return (next + kBlinkFramesPerSecond - 1) / kBlinkFramesPerSecond;
 }
 
-double CursorBlinkPeriodMs() { return 2 * kCursorFrames * 1000.0 / kBlinkFramesPerSecond; }
 
 std::optional<BlinkPhases> PictureToShow(ShownPicture& shown, const Display& d, std::int64_t elapsedUs, bool force) {
   if (shown.blinkCheckedVersion != d.version) {
@@ -44,7 +43,7 @@ std::optional<BlinkPhases> PictureToShow(ShownPicture& shown, const Display& d, 
     shown.blinkingCursor = TextCursorShown(d);
   }
   const BlinkPhases phases{!shown.blinkingCells || CharBlinkPhase(elapsedUs),
-                           !shown.cursorApart && (!shown.blinkingCursor || CursorBlinkPhase(elapsedUs))};
+                           !shown.blinkingCursor || CursorBlinkPhase(elapsedUs)};
   const bool changed = force || !shown.any || shown.version != d.version || shown.charPhase != phases.chars ||
                        shown.cursorPhase != phases.cursor;
   if (!changed) return std::nullopt;

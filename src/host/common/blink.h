@@ -15,9 +15,6 @@ bool CursorBlinkPhase(std::int64_t elapsedUs);
 bool CharBlinkPhase(std::int64_t elapsedUs);
 // The first moment after elapsedUs at which either phase changes.
 std::int64_t NextBlinkChangeUs(std::int64_t elapsedUs);
-// The cursor's whole blink, shown then hidden, in milliseconds: a front-end
-// that blinks the cursor itself starts it shown at the host's start.
-double CursorBlinkPeriodMs();
 
 // What a front-end last showed of the display.
 struct ShownPicture {
@@ -27,11 +24,7 @@ struct ShownPicture {
   // Whether the display version last looked at has anything that blinks.
   std::uint64_t blinkCheckedVersion = ~std::uint64_t{0};
   bool blinkingCells = false, blinkingCursor = false;
-  // The front-end shows the cursor itself, over the picture, and blinks it
-  // without drawing again: the picture has no cursor, and its blink
-  // changes nothing to show.
-  bool cursorApart = false;
-  bool Blinks() const { return blinkingCells || (blinkingCursor && !cursorApart); }
+  bool Blinks() const { return blinkingCells || blinkingCursor; }
 };
 
 struct BlinkPhases {

@@ -22,7 +22,12 @@ EM_JS(void, BrowserWaitForKey, (double ms), {
       wakeUp(0);
       return;
     }
-    v.programWaits();
+    // The program writes its files only between keys: the downloads are
+    // looked at once a key has come, not at every timed wake of a wait.
+    if (v.keysTaken) {
+      v.keysTaken = false;
+      v.programWaits();
+    }
     var timer = null;
     v.wake = function() {
       v.wake = null;
@@ -55,8 +60,10 @@ EM_JS(void, BrowserShowRect, (int width, int height, const std::uint8_t* rgba, i
 
 EM_JS(void, BrowserPictureShown, (), { Module.velmor.pictureShown(); });
 
-EM_JS(void, BrowserShowCursor, (int x, int y, int w, int h, int rgb, double originMs, double periodMs), {
-  Module.velmor.showCursor(w > 0 ? {x: x, y: y, w: w, h: h, rgb: rgb} : null, originMs, periodMs);
+EM_JS(void, BrowserCanvasTarget, (int* width, int* height), {
+  var t = Module.velmor.target;
+  HEAP32[width >> 2] = t.width;
+  HEAP32[height >> 2] = t.height;
 });
 
 EM_JS(void, BrowserNoteKeyTest, (), { Module.velmor.noteKeyTest(); });

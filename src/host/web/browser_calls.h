@@ -22,10 +22,9 @@ int BrowserNextKey(char* code, int codeSize, char* key, int keySize);
 void BrowserShowRect(int width, int height, const std::uint8_t* rgba, int x, int y, int w, int h);
 // A picture is shown: every rectangle of it is on the canvas.
 void BrowserPictureShown();
-// The text cursor over the canvas: a w x h box at x, y in the canvas's
-// pixels, of colour 0xRRGGBB, blinking shown then hidden every periodMs
-// from the page's moment originMs; w = 0: no cursor.
-void BrowserShowCursor(int x, int y, int w, int h, int rgb, double originMs, double periodMs);
+// The canvas's size on the screen in the screen's own pixels, which the
+// picture is scaled to; 0 x 0 before the page is laid out.
+void BrowserCanvasTarget(int* width, int* height);
 // The program asked whether a key was pressed (the page keeps the moments).
 void BrowserNoteKeyTest();
 // The local time: year, month, day, day of week, hour, minute, second, ms.

@@ -34,11 +34,7 @@ bool OneCharacter(const char* s) {
 
 }  // namespace
 
-WebHost::WebHost(std::optional<std::time_t> clockStart) : clockStart_(clockStart), startMs_(BrowserNowMs()) {
-  // The page blinks the cursor itself: drawing the canvas again for every
-  // blink would keep the browser busy while the program waits.
-  shown_.cursorApart = true;
-}
+WebHost::WebHost(std::optional<std::time_t> clockStart) : clockStart_(clockStart), startMs_(BrowserNowMs()) {}
 
 void WebHost::Present(const Display& display) { display_ = &display; }
 
@@ -132,58 +128,62 @@ std::optional<double> WebHost::NextBlinkChange() const {
 
 std::optional<double> WebHost::PresentIfDue(bool now) {
   if (!display_) return std::nullopt;
-  const auto phases = PictureToShow(shown_, *display_, ElapsedUs(), false);
+  // The canvas's size on the screen changed (the page was resized, or moved
+  // to a screen of another pixel density): the picture is scaled anew.
+  int width = 0, height = 0;
+  BrowserCanvasTarget(&width, &height);
+  if (width != targetWidth_ || height != targetHeight_) rescale_ = true;
+  targetWidth_ = width;
+  targetHeight_ = height;
+  const auto phases = PictureToShow(shown_, *display_, ElapsedUs(), rescale_);
   if (!phases) return std::nullopt;
   const double at = BrowserNowMs();
   if (!now && shown_.any && at < lastPresentMs_ + kRefreshMs) return lastPresentMs_ + kRefreshMs;
   if (onNewPicture && (!shown_.any || shown_.version != display_->version)) onNewPicture(*display_);
-  Draw(*phases);
-  ShowCursor();
+  Draw(*phases, rescale_);
+  rescale_ = false;
   NoteShown(shown_, *display_, *phases);
   lastPresentMs_ = at;
   return std::nullopt;
 }
 
-void WebHost::Draw(BlinkPhases phases) {
+void WebHost::Draw(BlinkPhases phases, bool whole) {
   frame_.Update(*display_, phases);
   const Picture& p = frame_.Shown();
-  if (frame_.Whole()) {
-    Send({0, 0, p.width, p.height});
+  // The picture is scaled here, as the window scales it (whole factors
+  // pixel for pixel, the fraction left by area averaging), to the canvas's
+  // own pixels on the screen: the browser then shows it one to one, and no
+  // stroke comes out doubled in a pattern.
+  const int width = targetWidth_ > 0 ? targetWidth_ : p.width;
+  const int height = targetHeight_ > 0 ? targetHeight_ : p.height;
+  if (xs_.source != p.width || xs_.target != width) xs_ = MakeScaleAxis(p.width, width), whole = true;
+  if (ys_.source != p.height || ys_.target != height) ys_ = MakeScaleAxis(p.height, height), whole = true;
+  if (whole || frame_.Whole()) {
+    Send(0, 0, width, height);
   } else {
     if (frame_.Changed().empty()) return;
-    for (const PixelRect& r : frame_.Changed()) Send(r);
+    for (const PixelRect& c : frame_.Changed()) {
+      int x0, x1, y0, y1;
+      TargetSpan(xs_, c.x, c.x + c.w, x0, x1);
+      TargetSpan(ys_, c.y, c.y + c.h, y0, y1);
+      if (x1 > x0 && y1 > y0) Send(x0, y0, x1, y1);
+    }
   }
   BrowserPictureShown();
 }
 
-void WebHost::Send(const PixelRect& r) {
-  const Picture& p = frame_.Shown();
-  rgba_.resize(static_cast<std::size_t>(r.w) * r.h * 4);
+void WebHost::Send(int x0, int y0, int x1, int y1) {
+  const int w = x1 - x0, h = y1 - y0;
+  const std::size_t count = static_cast<std::size_t>(w) * h;
+  scaled_.resize(count);
+  ScaleRegion(frame_.Shown(), xs_, ys_, x0, y0, x1, y1, scaled_.data(), static_cast<std::size_t>(w));
+  rgba_.resize(count * 4);
   std::uint8_t* out = rgba_.data();
-  for (int y = r.y; y < r.y + r.h; ++y) {
-    const std::uint8_t* source = p.index.data() + static_cast<std::size_t>(y) * p.width + r.x;
-    for (int x = 0; x < r.w; ++x, out += 4) {
-      const Rgb8& c = p.palette[source[x] & 15];
-      out[0] = c.r;
-      out[1] = c.g;
-      out[2] = c.b;
-      out[3] = 255;
-    }
+  for (const std::uint32_t xrgb : scaled_) {
+    *out++ = static_cast<std::uint8_t>(xrgb >> 16);
+    *out++ = static_cast<std::uint8_t>(xrgb >> 8);
+    *out++ = static_cast<std::uint8_t>(xrgb);
+    *out++ = 255;
   }
-  BrowserShowRect(p.width, p.height, rgba_.data(), r.x, r.y, r.w, r.h);
-}
-
-void WebHost::ShowCursor() {
-  PixelRect box;
-  int rgb = 0;
-  if (auto r = TextCursorRect(*display_); r && TextCursorShown(*display_)) {
-    box = *r;
-    const int cell = box.y / kTextCellHeight * kTextCols + box.x / kTextCellWidth;
-    const Rgb8& c = frame_.Shown().palette[display_->colourText[2 * cell + 1] & 15];
-    rgb = c.r << 16 | c.g << 8 | c.b;
-  }
-  if (box == cursor_ && rgb == cursorRgb_) return;
-  cursor_ = box;
-  cursorRgb_ = rgb;
-  BrowserShowCursor(box.x, box.y, box.w, box.h, rgb, startMs_, CursorBlinkPeriodMs());
+  BrowserShowRect(xs_.target, ys_.target, rgba_.data(), x0, y0, w, h);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/common/blink.h"
+#include "host/common/even_scale.h"
 #include "host/common/frame_diff.h"
 #include "platform/host_port.h"
 
@@ -40,21 +41,22 @@ class WebHost : public HostPort {
   // When the blink next changes what is shown, if anything blinks.
   std::optional<double> NextBlinkChange() const;
   std::int64_t ElapsedUs() const;
-  // Sends what changed of the picture to the canvas.
-  void Draw(BlinkPhases phases);
-  void Send(const PixelRect& r);
-  // Puts the page's cursor where the display has it, if it moved.
-  void ShowCursor();
+  // Sends what changed of the picture (all of it when whole) to the canvas,
+  // scaled to the canvas's size on the screen.
+  void Draw(BlinkPhases phases, bool whole);
+  // Scales the canvas pixels [x0, x1) x [y0, y1) and sends them.
+  void Send(int x0, int y0, int x1, int y1);
 
   std::optional<std::time_t> clockStart_;
   double startMs_;
   const Display* display_ = nullptr;
   std::deque<KeyEvent> keys_;
   FrameDiff frame_;
-  std::vector<std::uint8_t> rgba_;  // one rectangle's pixels on their way to the canvas
+  ScaleAxis xs_, ys_;
+  int targetWidth_ = 0, targetHeight_ = 0;  // the canvas's pixels on the screen (0: the picture's)
+  bool rescale_ = false;                     // drawn whole at the next picture, at the new size
+  std::vector<std::uint32_t> scaled_;  // one rectangle, scaled
+  std::vector<std::uint8_t> rgba_;     // the same on its way to the canvas
   ShownPicture shown_;
   double lastPresentMs_ = 0;
-  // The cursor the page shows: its box and colour (w = 0: none).
-  PixelRect cursor_;
-  int cursorRgb_ = -1;
 };

@@ -10,14 +10,6 @@
   const area = document.getElementById("screen-area");
   const status = document.getElementById("status");
   const fileInput = document.getElementById("add-files");
-  // The text cursor, over the canvas: the browser blinks it on its own, so
-  // that a program waiting for a key sleeps and the canvas stays as it is.
-  const cursorBox = document.createElement("div");
-  cursorBox.id = "cursor";
-  cursorBox.hidden = true;
-  area.append(cursorBox);
-  let cursorBlink = null;
-
   // What the program and the page share. Tests and benchmarks read it too:
   // when the first picture was shown, and when the program asked for a key.
   const velmor = {
@@ -29,24 +21,13 @@
     pictures: 0,
     firstPictureAt: 0,
     keyTests: [],
-    cursor: null,  // the text cursor in the canvas's pixels, {x, y, w, h, rgb}, or null
+    // Whether a key came since the program last waited (it writes files only then).
+    keysTaken: true,
+    // The canvas's size on the screen in device pixels: the program scales
+    // its picture to it, so that the browser shows it one to one.
+    target: { width: 0, height: 0 },
     pictureShown() {
       if (this.pictures++ === 0) this.firstPictureAt = performance.now();
-    },
-    // Shown then hidden every periodMs from originMs on the page's clock.
-    showCursor(box, originMs, periodMs) {
-      this.cursor = box;
-      cursorBox.hidden = !box;
-      if (!box) return;
-      cursorBox.style.background = `#${box.rgb.toString(16).padStart(6, "0")}`;
-      placeCursor();
-      // Run by the compositor, in two steps: nothing of the page's own
-      // wakes for it. The document's timeline counts on the page's clock.
-      if (!cursorBlink) {
-        cursorBlink = cursorBox.animate([{ opacity: 1 }, { opacity: 0 }],
-          { duration: periodMs, iterations: Infinity, easing: "steps(2, jump-none)" });
-        cursorBlink.startTime = originMs;
-      }
     },
     noteKeyTest() {
       this.keyTests.push(performance.now());
@@ -167,24 +148,35 @@
   };
 
   // The largest 4:3 picture that fits, as a monitor shows both the 640 x 400
-  // text screen and the 640 x 480 graphics screen.
+  // text screen and the 640 x 480 graphics screen, in whole device pixels;
+  // the program is told the size and draws the picture scaled to it.
   function fit() {
-    const w = Math.min(area.clientWidth, (area.clientHeight * 4) / 3);
-    canvas.style.width = `${Math.floor(w)}px`;
-    canvas.style.height = `${Math.floor((w * 3) / 4)}px`;
-    placeCursor();
-  }
-
-  function placeCursor() {
-    const c = velmor.cursor;
-    if (!c) return;
-    const sx = canvas.clientWidth / canvas.width, sy = canvas.clientHeight / canvas.height;
-    Object.assign(cursorBox.style, { left: `${canvas.offsetLeft + c.x * sx}px`, top: `${canvas.offsetTop + c.y * sy}px`,
-      width: `${c.w * sx}px`, height: `${c.h * sy}px` });
+    const ratio = window.devicePixelRatio || 1;
+    const width = Math.floor(Math.min(area.clientWidth, (area.clientHeight * 4) / 3) * ratio);
+    const height = Math.floor((width * 3) / 4);
+    canvas.style.width = `${width / ratio}px`;
+    canvas.style.height = `${height / ratio}px`;
+    if (width === velmor.target.width && height === velmor.target.height) return;
+    velmor.target = { width, height };
+    if (velmor.wake) velmor.wake();
   }
   // Observing calls fit at the first frame, after the first layout: calling
-  // it now would lay the page out before the program has started.
+  // it now would lay the page out before the program has started. A move to
+  // a screen of another pixel density changes the size too.
   new ResizeObserver(fit).observe(area);
+  const watchDensity = () =>
+    matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`).addEventListener("change", () => {
+      fit();
+      watchDensity();
+    }, { once: true });
+  watchDensity();
+
+  // Alt+R shows and hides the readout under the picture, as in the window;
+  // it types nothing.
+  const readoutLine = document.getElementById("readout");
+  function toggleReadout() {
+    readoutLine.hidden = !readoutLine.hidden;
+  }
 
   function fullScreen() {
     if (document.fullscreenElement) document.exitFullscreen();
@@ -202,6 +194,11 @@
       if (!e.repeat) fullScreen();
       return;
     }
+    if (e.code === "KeyR" && e.altKey && !e.ctrlKey && !e.metaKey) {
+      if (!e.repeat) toggleReadout();
+      return;
+    }
+    velmor.keysTaken = true;
     velmor.keys.push({ code: e.code, key: e.key, ctrl: e.ctrlKey, alt: e.altKey, meta: e.metaKey });
     if (velmor.wake) velmor.wake();
   });
