@@ -16,9 +16,11 @@ constexpr double kMostAbove = kBaselineRow - kLowestSample, kMostBelow = kHighes
 // ladder falls, so a sample that fits one step fits every later one.
 std::size_t LargestFit(double millivolts) {
   if (!std::isfinite(millivolts)) return kScaleLadder.size();
+  // The offset rounds half away from zero, as a strip's rows do: it stays
+  // within kMostAbove exactly while it lies below kMostAbove + 0.5.
   for (std::size_t i = 0; i < kScaleLadder.size(); ++i) {
-    double offset = std::round(millivolts * kScaleLadder[i]);
-    if (offset <= kMostAbove && -offset <= kMostBelow) return i;
+    const double offset = millivolts * kScaleLadder[i];
+    if (offset < kMostAbove + 0.5 && offset > -kMostBelow - 0.5) return i;
   }
   return kScaleLadder.size();
 }

@@ -134,8 +134,17 @@ long long StripTrace(std::span<const double> millivolts, double baseline, int sc
     // a rounding it would overflow.
     const double offset = std::clamp((millivolts[i] - baseline) * scale, -1e6, 1e6);
     long long row = kBaselineRow - std::llround(std::isnan(offset) ? 0.0 : offset);
-    if (row < kLowestSample || row > kHighestSample) ++clipped;
-    trace.s[i + 1] = static_cast<std::int16_t>(std::clamp<long long>(row, kLowestSample, kHighestSample));
+    // The panel's edge rows say that a sample was held there: one that went
+    // beyond is held on the nearer edge, and one that only rounds onto an
+    // edge is drawn a row inward, so that the edges never claim a clipping
+    // that did not happen.
+    if (row < kLowestSample || row > kHighestSample) {
+      ++clipped;
+      row = std::clamp<long long>(row, kLowestSample, kHighestSample);
+    } else {
+      row = std::clamp<long long>(row, kLowestSample + 1, kHighestSample - 1);
+    }
+    trace.s[i + 1] = static_cast<std::int16_t>(row);
   }
   trace.s[297] = static_cast<std::int16_t>(scale);
   return clipped;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,46 @@ inline double At(const std::vector<double>& x, double rate, double t) {
     weights += w;
   }
   return sum / weights;
+}
+
+// The same interpolator over a long stretch: the signal at times
+// (first + i) / 172.5 s for i below count, each sample's weights worked out
+// once for each phase of the grid against the signal's own.
+inline std::vector<double> Resampled(const std::vector<double>& x, double rate, double first, long long count) {
+  constexpr double kStripRate = 172.5, kBeta = 8.0;
+  const double cutoff = std::min(0.9 * kStripRate / 2, 0.9 * rate / 2) * 2 / rate;
+  const int half = static_cast<int>(std::ceil(24 / cutoff));
+  auto bessel0 = [](double z) {
+    double sum = 1, term = 1;
+    for (int k = 1; k < 40; ++k) {
+      term *= (z / (2 * k)) * (z / (2 * k));
+      sum += term;
+    }
+    return sum;
+  };
+  std::map<long long, std::vector<double>> weightsByPhase;
+  std::vector<double> out(static_cast<std::size_t>(count));
+  for (long long i = 0; i < count; ++i) {
+    const double u = (first + static_cast<double>(i)) / kStripRate * rate;
+    const long long centre = static_cast<long long>(std::floor(u));
+    std::vector<double>& w = weightsByPhase[std::llround((u - static_cast<double>(centre)) * 1e7)];
+    if (w.empty()) {
+      double total = 0;
+      for (long long n = -half; n <= half; ++n) {
+        double d = u - static_cast<double>(centre + n), arg = cutoff * d, r = d / half;
+        double sinc = arg == 0 ? 1 : std::sin(M_PI * arg) / (M_PI * arg);
+        w.push_back(std::fabs(d) > half ? 0 : sinc * bessel0(kBeta * std::sqrt(std::max(0.0, 1 - r * r))) / bessel0(kBeta));
+        total += w.back();
+      }
+      for (double& v : w) v /= total;
+    }
+    double sum = 0;
+    for (long long n = -half; n <= half; ++n)
+      sum += w[static_cast<std::size_t>(n + half)] *
+             x[static_cast<std::size_t>(std::clamp<long long>(centre + n, 0, static_cast<long long>(x.size()) - 1))];
+    out[static_cast<std::size_t>(i)] = sum;
+  }
+  return out;
 }
 
 // Checks a strip of the importer (its samples 1-296 and its scale) against
