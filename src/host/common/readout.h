@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "analysis_sink.h"
+#include "host/common/analysis_warnings.h"
 #include "host/common/screen_meaning.h"
 
 struct Display;
@@ -46,11 +47,6 @@ struct Utterance {
   std::string text, language;
   bool interrupts = true;
 };
-
-// What can be wrong with a finished analysis: a mark outside the trace or on
-// a clipped row, an interval of zero or one that ends before it starts, an
-// R-R whose pulse the screen cannot show, a trace without a scale.
-std::vector<std::string> AnalysisWarnings(const Measurement& m);
 
 // Follows the program through its analysis hook and the pictures it
 // presents and keeps the readout as it stands. Every change is handed to onChange;
