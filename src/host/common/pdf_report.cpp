@@ -14,7 +14,9 @@
 #include <string_view>
 #include <vector>
 
+#include "host/common/analysis_warnings.h"
 #include "host/common/corrected_qt.h"
+#include "host/common/norm_judgement.h"
 #include "host/common/pdf_fonts.h"
 #include "host/common/pdf_module.h"
 #include "platform/cp866.h"
@@ -31,7 +33,6 @@ constexpr int kSamples = 296;
 constexpr double kMaxStripMm = 100;      // the tallest the paper is drawn
 constexpr int kBaselineRow = 128;        // imported strips' baseline
 constexpr double kDefaultScale = 60;     // the importer's pixels per millivolt
-constexpr int kMaxScale = 999;           // the importer's largest
 
 struct Rgb {
   double r, g, b;
@@ -46,20 +47,11 @@ constexpr std::array<Rgb, kAmplitudes> kWaveColours = {
 constexpr std::array<const char*, kDurations> kIntervalNames = {"P-Q", "QRS", "Q-T", "R-R"};
 constexpr std::array<const char*, kAmplitudes> kWaveNames = {"P", "Q", "R", "S", "T"};
 
-// The normal ranges as the results screen gives them, and what they allow
-// for the comparison the screen leaves to the clinician. A single figure
-// with no bound (Q-T, R-R) marks nothing.
-struct Norm {
-  const char* text;
-  double low, high;  // a bound of -1 is none
-};
-constexpr std::array<Norm, kDurations> kIntervalNorms = {
-    {{"до - 0,2", -1, 0.2}, {"до - 0,1", -1, 0.1}, {"0,35", -1, -1}, {"1,0", -1, -1}}};
-constexpr std::array<Norm, kAmplitudes> kWaveNorms = {
-    {{"0,1 - 0,2", 0.1, 0.2}, {"не>1/4отR", -1, -1}, {"0,5 - 2,0", 0.5, 2.0}, {"до 0,6", -1, 0.6}, {"0,2 - 0,6", 0.2, 0.6}}};
-constexpr Norm kPulseNorm = {"40 - 80", 40, 80};
-
-bool Outside(const Norm& n, double v) { return (n.low >= 0 && v < n.low) || (n.high >= 0 && v > n.high); }
+// The normal ranges as the results screen gives them; what a value is
+// judged against is norm_judgement's.
+constexpr std::array<const char*, kDurations> kIntervalNorms = {"до - 0,2", "до - 0,1", "0,35", "1,0"};
+constexpr std::array<const char*, kAmplitudes> kWaveNorms = {"0,1 - 0,2", "не>1/4отR", "0,5 - 2,0", "до 0,6",
+                                                             "0,2 - 0,6"};
 
 std::string Utf8(std::string_view cp866Text) { return cp866::ToUtf8(cp866Text); }
 
@@ -92,6 +84,51 @@ struct Page {
     cairo_move_to(cr, x - align * e.x_advance, y);
     cairo_show_text(cr, text.c_str());
     return e.x_advance;
+  }
+  double Width(const std::string& text, double points, bool strong = false) const {
+    cairo_set_font_face(cr, strong ? bold : regular);
+    cairo_set_font_size(cr, points / kPointsPerMm);
+    cairo_text_extents_t e;
+    cairo_text_extents(cr, text.c_str(), &e);
+    return e.x_advance;
+  }
+  // The text in lines no wider than width: broken at blanks, and a word
+  // wider than a line where it must be (after a path's backslash when it
+  // has one).
+  std::vector<std::string> Lines(const std::string& text, double width, double points, bool strong = false) const {
+    std::vector<std::string> lines;
+    std::string line;
+    auto fits = [&](const std::string& t) { return Width(t, points, strong) <= width; };
+    std::size_t at = 0;
+    while (at < text.size()) {
+      std::size_t end = text.find(' ', at);
+      if (end == std::string::npos) end = text.size();
+      std::string word = text.substr(at, end - at);
+      at = end + 1;
+      if (fits(line.empty() ? word : line + " " + word)) {
+        line = line.empty() ? word : line + " " + word;
+        continue;
+      }
+      if (!line.empty()) lines.push_back(line), line.clear();
+      while (!fits(word)) {
+        // The longest head of the word that fits, whole characters only.
+        std::size_t cut = 0;
+        for (std::size_t i = 0; i < word.size();) {
+          std::size_t next = i + 1;
+          while (next < word.size() && (static_cast<unsigned char>(word[next]) & 0xC0) == 0x80) ++next;
+          if (!fits(word.substr(0, next))) break;
+          i = cut = next;
+        }
+        if (cut == 0) break;  // not one character fits: it goes as it is
+        const std::size_t slash = word.rfind('\\', cut - 1);
+        if (slash != std::string::npos && slash > 0 && slash + 1 < cut) cut = slash + 1;
+        lines.push_back(word.substr(0, cut));
+        word.erase(0, cut);
+      }
+      line = word;
+    }
+    if (!line.empty() || lines.empty()) lines.push_back(line);
+    return lines;
   }
   void Line(double x1, double y1, double x2, double y2, double width, Rgb c) const {
     Colour(c);
@@ -230,54 +267,77 @@ std::string DateText(const LocalTime& t) {
   return buf;
 }
 
-// The value of one measurement, with its unit, and whether it lies outside
-// its norm; a skipped measurement says so and is compared with nothing.
+// The value of one measurement, with its unit, as judged against its norm:
+// a skipped measurement says so, one a warning stands against reads "not
+// measured" instead of a figure.
 struct ValueCell {
   std::string text;
   bool outside = false;
 };
 
-ValueCell Interval(const Measurement& m, int i) {
-  const auto u = static_cast<std::size_t>(i);
-  if (!m.DurationMarks[u].taken) return {Utf8(m.values.DurationText[u]) + " с (пропуск)"};
-  return {Utf8(m.values.DurationText[u]) + " с", Outside(kIntervalNorms[u], m.values.DurationSeconds[u])};
-}
-
-ValueCell Wave(const Measurement& m, int i, bool gainKnown) {
-  const auto u = static_cast<std::size_t>(i);
-  const std::string text = Utf8(m.values.AmplitudeText[u]);
-  if (!m.AmplitudeMarks[u].taken) return {text + " мВ (пропуск)"};
-  // Without a scale the millivolts mean nothing, and neither does a norm.
-  if (!gainKnown) return {text};
-  const double mv = std::fabs(m.values.AmplitudeMillivolts[u]);
-  bool outside = Outside(kWaveNorms[u], mv);
-  // The Q wave at most a quarter of the R wave, when R was measured.
-  if (i == 1 && m.AmplitudeMarks[2].taken) outside = mv > std::fabs(m.values.AmplitudeMillivolts[2]) / 4;
-  return {text + " мВ", outside};
+ValueCell Cell(std::string shown, const char* unit, bool taken, const NormJudgement& n) {
+  if (!taken) return {shown + unit + " (пропуск)"};
+  if (n.unmeasured) return {"не измерено"};
+  return {shown + unit, n.outside.value_or(false)};
 }
 
 void DrawValueRow(const Page& p, double y, const std::array<double, 6>& x, const std::string& name,
                   const ValueCell& value, const char* norm, int column) {
   p.Text(x[static_cast<std::size_t>(column)], y, name, 9);
   // A value outside its norm in bold red with a star, which stays plain on
-  // a black and white printer; the star's meaning is said under the table.
+  // a black and white printer; the star's reasons are given under the table.
   p.Text(x[static_cast<std::size_t>(column) + 1], y, value.text + (value.outside ? " *" : ""), 9, value.outside,
          value.outside ? kAlarm : kBlack);
   p.Text(x[static_cast<std::size_t>(column) + 2], y, norm, 9);
 }
 
+void DrawFooter(const Page& p, PaperSize paper) {
+  p.Text(kMargin, paper.heightMm - kMargin - 1.5,
+         std::string("Velmor ") + std::string(kVersion) + ", электрокардиографическая рабочая станция", 7, false,
+         kGrey);
+}
+
+// Lines down the page from the top margin to the bottom one, the next page
+// begun where one runs out.
+struct Flow {
+  const Page& p;
+  PaperSize paper;
+  double y;
+  double Bottom() const { return paper.heightMm - kMargin - 6; }
+  // Room for height more below y, on a new page if this one has none.
+  void Room(double height) {
+    if (y + height <= Bottom()) return;
+    DrawFooter(p, paper);
+    cairo_show_page(p.cr);
+    y = kMargin + 5;
+  }
+  // The text wrapped within x and right, each line step below the last.
+  void Paragraph(double x, double right, const std::string& text, double points, double step, bool strong = false,
+                 Rgb c = kBlack) {
+    for (const std::string& line : p.Lines(text, right - x, points, strong)) {
+      y += step;
+      Room(0);
+      p.Text(x, y, line, points, strong, c);
+    }
+  }
+};
+
 void DrawPage(const Page& p, const PdfReportFacts& f, PaperSize paper) {
   const Measurement& m = f.m;
   const ConfirmedHeader& h = f.header;
   const double right = paper.widthMm - kMargin;
-  double y = kMargin + 6;
+  Flow flow{p, paper, kMargin + 6};
+  double& y = flow.y;
+  const std::string version = std::string("Velmor ") + std::string(kVersion);
   p.Text(kMargin, y, "Электрокардиограмма", 16, true);
-  p.Text(right, y, std::string("Velmor ") + std::string(kVersion), 9, false, kGrey, 1);
-  y += 6;
-  p.Text(kMargin, y, "Дата анализа: " + DateText(f.analysed) + "    Отчёт: " + Utf8(f.reportName), 9, false, kGrey);
+  p.Text(right, y, version, 9, false, kGrey, 1);
+  y += 1;
+  flow.Paragraph(kMargin, right, "Дата анализа: " + DateText(f.analysed) + "    Отчёт: " + Utf8(f.reportName), 9, 5,
+                 false, kGrey);
 
   // The patient data as the form confirmed it.
   y += 10;
+  flow.Room(0);
   p.Text(kMargin, y, "Данные обследования", 11, true);
   const std::array<std::pair<const char*, const std::string*>, 7> patient = {{
       {"Номер истории болезни или амбулаторной карты", &h.RecordNumber},
@@ -289,25 +349,29 @@ void DrawPage(const Page& p, const PdfReportFacts& f, PaperSize paper) {
       {"Ф.И.О врача", &h.Doctor},
   }};
   for (const auto& [label, value] : patient) {
-    y += 5;
-    p.Text(kMargin, y, label, 9, false, kGrey);
-    p.Text(kMargin + 85, y, Utf8(*value), 9);
+    flow.Room(5);
+    p.Text(kMargin, y + 5, label, 9, false, kGrey);
+    flow.Paragraph(kMargin + 85, right, Utf8(*value), 9, 5);
   }
 
   // Where the strip came from: the file, and what its own header says of
   // the record and the strip's start.
-  y += 8;
+  y += 3;
   std::string source = "Источник: файл " + Utf8(m.CardiogramPath);
   if (f.stored) {
     source += ", запись " + Utf8(f.stored->RecordNumber.Text());
     const std::string start = Trimmed(Utf8(f.stored->Date.Text()) + " " + Utf8(f.stored->Time.Text()));
     if (!start.empty()) source += ", начало полосы " + start;
   }
-  p.Text(kMargin, y, source, 9);
+  flow.Paragraph(kMargin, right, source, 9, 5);
 
   // The strip on its paper, and beside it what the paper means.
   y += 5;
-  const Strip s = LayOutStrip(m, kMargin, std::round(y));
+  Strip s = LayOutStrip(m, kMargin, std::round(y));
+  // The strip and its legend beside it on one page.
+  const double before = y;
+  flow.Room(std::max(s.height, 45.0));
+  if (y != before) s = LayOutStrip(m, kMargin, std::round(y));
   DrawGrid(p, s);
   cairo_save(p.cr);
   cairo_rectangle(p.cr, s.left, s.top, s.width, s.height);
@@ -318,33 +382,34 @@ void DrawPage(const Page& p, const PdfReportFacts& f, PaperSize paper) {
   DrawMarks(p, s, m);
   cairo_restore(p.cr);
 
-  double ly = s.top + 4;
+  Flow legend{p, paper, s.top - 1};
   const double lx = s.left + s.width + 8;
-  p.Text(lx, ly, "Скорость 25 мм/с", 9);
-  ly += 5;
+  legend.Paragraph(lx, right, "Скорость 25 мм/с", 9, 5);
   if (s.gain.known) {
-    p.Text(lx, ly, "Усиление " + Fixed(s.gain.mmPerMv, s.gain.mmPerMv == std::floor(s.gain.mmPerMv) ? 0 : 1) + " мм/мВ", 9);
-    ly += 5;
-    p.Text(lx, ly, "Калибровочный импульс 1 мВ", 9);
-    ly += 5;
-    p.Text(lx, ly, "Масштаб записи " + std::to_string(m.AmplitudeScale) + " точек/мВ", 9, false, kGrey);
+    legend.Paragraph(lx, right,
+                     "Усиление " + Fixed(s.gain.mmPerMv, s.gain.mmPerMv == std::floor(s.gain.mmPerMv) ? 0 : 1) +
+                         " мм/мВ",
+                     9, 5);
+    legend.Paragraph(lx, right, "Калибровочный импульс 1 мВ", 9, 5);
+    legend.Paragraph(lx, right, "Масштаб записи " + std::to_string(m.AmplitudeScale) + " точек/мВ", 9, 5, false,
+                     kGrey);
   } else {
-    p.Text(lx, ly, "Усиление неизвестно", 9, true, kAlarm);
-    ly += 5;
-    p.Text(lx, ly, "Масштаб записи " + std::to_string(m.AmplitudeScale) + " точек/мВ не годится;", 9, false, kGrey);
-    ly += 5;
-    p.Text(lx, ly, "кривая показана при " + std::to_string(static_cast<int>(kDefaultScale)) + " точках/мВ", 9, false,
-           kGrey);
+    legend.Paragraph(lx, right, "Усиление неизвестно", 9, 5, true, kAlarm);
+    legend.Paragraph(lx, right,
+                     "Масштаб записи " + std::to_string(m.AmplitudeScale) + " точек/мВ не годится; кривая показана при " +
+                         std::to_string(static_cast<int>(kDefaultScale)) + " точках/мВ",
+                     9, 5, false, kGrey);
   }
-  ly += 5;
-  p.Text(lx, ly, "Сетка 1 мм и 5 мм", 9, false, kGrey);
-  ly += 8;
-  p.Text(lx, ly, "Отметки: интервалы от начала до конца,", 8, false, kGrey);
-  ly += 4;
-  p.Text(lx, ly, "зубцы от изолинии до максимума", 8, false, kGrey);
+  legend.Paragraph(lx, right, "Сетка 1 мм и 5 мм", 9, 5, false, kGrey);
+  legend.y += 3;
+  legend.Paragraph(lx, right, "Отметки: интервалы от начала до конца, зубцы от изолинии до максимума", 8, 4, false,
+                   kGrey);
 
-  // The values beside their norms, as the results screen sets them.
-  y = std::max(s.top + s.height, ly) + 10;
+  // The values beside their norms, as the results screen sets them, each
+  // judged as norm_judgement judges it.
+  const NormJudgements norms = JudgeNorms(m, SexOf(h.Sex));
+  y = std::max(s.top + s.height, legend.y) + 10;
+  flow.Room(5.5 * 5 + 5);
   const std::array<double, 6> x = {kMargin, kMargin + 28, kMargin + 56, kMargin + 86, kMargin + 110, kMargin + 145};
   p.Text(x[0], y, "Длительность", 9, true);
   p.Text(x[1], y, "Полученное", 9, true);
@@ -354,46 +419,85 @@ void DrawPage(const Page& p, const PdfReportFacts& f, PaperSize paper) {
   p.Text(x[5], y, "Норма, мВ", 9, true);
   p.Line(kMargin, y + 1.5, right, y + 1.5, 0.2, kGrey);
   const double rows = y + 2;
-  bool anyOutside = false;
+  // What lies outside its norm, and why, for the lines under the table.
+  std::vector<std::string> reasons;
   for (int i = 0; i < kDurations; ++i) {
-    const ValueCell value = Interval(m, i);
-    anyOutside |= value.outside;
-    DrawValueRow(p, rows + 5.5 * (i + 1), x, kIntervalNames[static_cast<std::size_t>(i)], value,
-                 kIntervalNorms[static_cast<std::size_t>(i)].text, 0);
+    const auto u = static_cast<std::size_t>(i);
+    const ValueCell value = Cell(Utf8(m.values.DurationText[u]), " с", m.DurationMarks[u].taken, norms.intervals[u]);
+    if (value.outside) reasons.push_back(std::string(kIntervalNames[u]) + " " + value.text + " — " + norms.intervals[u].whyRu);
+    DrawValueRow(p, rows + 5.5 * (i + 1), x, kIntervalNames[u], value, kIntervalNorms[u], 0);
   }
+  // Without a usable scale the millivolts mean nothing: the amplitude's
+  // text stands alone.
+  const bool millivolts = ScaleGivesMillivolts(m.trace, m.AmplitudeScale);
   for (int i = 0; i < kAmplitudes; ++i) {
-    const ValueCell value = Wave(m, i, s.gain.known);
-    anyOutside |= value.outside;
-    DrawValueRow(p, rows + 5.5 * (i + 1), x, std::string("Зубец ") + kWaveNames[static_cast<std::size_t>(i)], value,
-                 kWaveNorms[static_cast<std::size_t>(i)].text, 3);
+    const auto u = static_cast<std::size_t>(i);
+    const ValueCell value = Cell(Utf8(m.values.AmplitudeText[u]), millivolts ? " мВ" : "", m.AmplitudeMarks[u].taken,
+                                 norms.waves[u]);
+    const std::string name = std::string("Зубец ") + kWaveNames[u];
+    if (value.outside) reasons.push_back(name + " " + value.text + " — " + norms.waves[u].whyRu);
+    DrawValueRow(p, rows + 5.5 * (i + 1), x, name, value, kWaveNorms[u], 3);
   }
-  ValueCell pulse{Trimmed(Utf8(m.values.PulseText)) + " уд/мин"};
-  if (m.DurationMarks[3].taken && m.values.DurationPixels[3] > 0) pulse.outside = Outside(kPulseNorm, m.values.Pulse);
-  anyOutside |= pulse.outside;
+  const bool pulseTaken = m.DurationMarks[3].taken && m.values.DurationPixels[3] > 0;
+  ValueCell pulse = pulseTaken && norms.pulse.unmeasured
+                        ? ValueCell{"не измерено"}
+                        : ValueCell{Trimmed(Utf8(m.values.PulseText)) + " уд/мин", norms.pulse.outside.value_or(false)};
+  if (pulse.outside) reasons.push_back("Пульс " + pulse.text + " — " + norms.pulse.whyRu);
   DrawValueRow(p, rows + 5.5 * 5, x, "Пульс", pulse, "40 - 80 уд/мин", 0);
   y = rows + 5.5 * 5 + 3;
   p.Line(kMargin, y, right, y, 0.2, kGrey);
-  if (anyOutside) {
+  if (!reasons.empty()) {
+    y += 1;
+    flow.Paragraph(kMargin, right, "* вне нормы:", 8, 4, true, kAlarm);
+    for (const std::string& r : reasons) flow.Paragraph(kMargin + 4, right, r, 8, 4, false, kAlarm);
+  }
+
+  // What the readout and the results file warn of, in a box under the
+  // values, kept whole on one page.
+  const std::vector<std::string> warnings = AnalysisWarnings(m, Words::Russian);
+  if (!warnings.empty()) {
+    const std::string title = "Предупреждения: эти значения нельзя принимать за измерения";
+    std::vector<std::string> lines;
+    for (const std::string& w : warnings)
+      for (const std::string& l : p.Lines(w, right - kMargin - 8, 8)) lines.push_back(l);
+    const double height = 4.5 + 4.0 * static_cast<double>(lines.size()) + 2.5;
     y += 4;
-    p.Text(kMargin, y, "* вне нормы", 8, true, kAlarm);
+    flow.Room(height);
+    const double top = y;
+    y += 4.5;
+    p.Text(kMargin + 2, y, title, 8, true, kAlarm);
+    for (const std::string& l : lines) {
+      y += 4;
+      p.Text(kMargin + 6, y, l, 8);
+    }
+    y += 2.5;
+    cairo_set_line_width(p.cr, 0.3);
+    p.Colour(kAlarm);
+    cairo_rectangle(p.cr, kMargin, top, right - kMargin, y - top);
+    cairo_stroke(p.cr);
   }
 
   // QTc from the measured Q-T and R-R, as the results file gives them.
   y += 8;
+  flow.Room(5.5);
   p.Text(kMargin, y, "Корригированный интервал Q-T (QTc)", 11, true);
-  y += 5.5;
   const QtcFigures qtc = CorrectQtOf(m);
   if (!qtc.exact) {
-    p.Text(kMargin, y, "не вычисляется: интервал Q-T или R-R пропущен или не положителен", 9);
+    flow.Paragraph(kMargin, right, "не вычисляется: интервал Q-T или R-R пропущен или не положителен", 9, 5.5);
+  } else if (norms.intervals[2].unmeasured || norms.intervals[3].unmeasured) {
+    flow.Paragraph(kMargin, right, "не вычисляется: интервал Q-T или R-R не измерен (см. предупреждения)", 9, 5.5);
   } else {
     const int rr = m.values.DurationPixels[3];
-    p.Text(kMargin, y,
-           "R-R этой полосы, измеренный курсором: " + std::to_string(rr) + " точек при 345 в секунду = " +
-               Fixed(rr / kColumnsPerSecond, 3) + " с (пульс " + Fixed(60 * kColumnsPerSecond / rr, 1) + " уд/мин);",
-           9);
+    y += 0.5;
+    flow.Paragraph(kMargin, right,
+                   "R-R этой полосы, измеренный курсором: " + std::to_string(rr) + " точек при 345 в секунду = " +
+                       Fixed(rr / kColumnsPerSecond, 3) + " с (пульс " + Fixed(60 * kColumnsPerSecond / rr, 1) +
+                       " уд/мин);",
+                   9, 5);
+    flow.Paragraph(kMargin, right, "Q-T = " + Fixed(m.values.DurationPixels[2] / kColumnsPerSecond, 3) + " с", 9, 5);
+    y += 1;
+    flow.Room(5 + 5 * 4);
     y += 5;
-    p.Text(kMargin, y, "Q-T = " + Fixed(m.values.DurationPixels[2] / kColumnsPerSecond, 3) + " с", 9);
-    y += 6;
     p.Text(kMargin + 45, y, "точно, мс", 9, true);
     p.Text(kMargin + 75, y, "по текстам экрана, мс", 9, true);
     const std::array<std::pair<const char*, double CorrectedQt::*>, 4> formulas = {
@@ -407,16 +511,27 @@ void DrawPage(const Page& p, const PdfReportFacts& f, PaperSize paper) {
       p.Text(kMargin + 45, y, Fixed((*qtc.exact).*figure, 1), 9);
       p.Text(kMargin + 75, y, qtc.fromTexts ? Fixed((*qtc.fromTexts).*figure, 1) : "—", 9);
     }
-    y += 5;
-    p.Text(kMargin, y,
-           "Точные значения — из длительностей в точках; по текстам экрана — из Q-T = " +
-               Utf8(m.values.DurationText[2]) + " с и R-R = " + Utf8(m.values.DurationText[3]) + " с, как в отчёте.",
-           8, false, kGrey);
+    flow.Paragraph(kMargin, right,
+                   "Точные значения — из длительностей в точках; по текстам экрана — из Q-T = " +
+                       Utf8(m.values.DurationText[2]) + " с и R-R = " + Utf8(m.values.DurationText[3]) +
+                       " с, как в отчёте.",
+                   8, 5, false, kGrey);
+    if (norms.qtc.outside) {
+      const bool outside = *norms.qtc.outside;
+      y += 1;
+      flow.Paragraph(kMargin, right, norms.qtc.whyRu + (outside ? " *" : ""), 9, 5, outside, outside ? kAlarm : kBlack);
+    }
   }
+  // The limits the QTc is judged by, and where they come from.
+  flow.Paragraph(kMargin, right,
+                 "QTc оценивается по Базетту, по точным значениям: удлинён от " + Fixed(kQtcLongMen, 0) +
+                     " мс у мужчин и от " + Fixed(kQtcLongWomen, 0) + " мс у женщин (пол не известен — от " +
+                     Fixed(kQtcLongMen, 0) + " мс), укорочен менее " + Fixed(kQtcShort, 0) +
+                     " мс. Пределы — по рекомендациям AHA/ACCF/HRS по стандартизации и интерпретации ЭКГ, "
+                     "часть IV (Rautaharju P.M. и др., Circulation 2009; 119: e241–e250).",
+                 8, 5, false, kGrey);
 
-  p.Text(kMargin, paper.heightMm - kMargin + 5,
-         std::string("Velmor ") + std::string(kVersion) + ", электрокардиографическая рабочая станция", 7, false,
-         kGrey);
+  DrawFooter(p, paper);
 }
 
 cairo_status_t Append(void* closure, const unsigned char* data, unsigned int length) {
@@ -428,12 +543,10 @@ cairo_status_t Append(void* closure, const unsigned char* data, unsigned int len
 PaperSize SizeOf(Paper paper) { return paper == Paper::Letter ? PaperSize{215.9, 279.4} : PaperSize{210, 297}; }
 
 StripGain ChooseGain(const SampleTrace& trace, int amplitudeScale) {
+  // A scale the importer cannot write, or a millivolt of a pixel or two:
+  // the scale says nothing sensible.
+  if (!ScaleGivesMillivolts(trace, amplitudeScale)) return {kDefaultScale, 10, false};
   StripGain g;
-  if (amplitudeScale <= 0 || amplitudeScale > kMaxScale) {
-    g.pixelsPerMv = kDefaultScale;
-    g.known = false;
-    return g;
-  }
   g.pixelsPerMv = amplitudeScale;
   int lowest = 32767, highest = -32768;
   for (int i = 1; i <= kSamples; ++i) {
@@ -448,7 +561,6 @@ StripGain ChooseGain(const SampleTrace& trace, int amplitudeScale) {
       g.mmPerMv = mm;
       return g;
     }
-  // A millivolt of a pixel or two: the scale says nothing sensible.
   return {kDefaultScale, 10, false};
 }
 

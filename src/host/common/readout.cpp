@@ -5,6 +5,7 @@
 
 #include "host/common/corrected_qt.h"
 #include "host/common/json_text.h"
+#include "host/common/norm_judgement.h"
 #include "host/common/screen_meaning.h"
 #include "measure/number_text.h"
 #include "platform/cp866.h"
@@ -49,6 +50,34 @@ std::string ValueSummary(const Measurement& m, MeasuringScreen screen, int i) {
   return std::string(kWaveNames[i]) + " " + text + (m.AmplitudeScale ? " mV" : "") +
          (m.AmplitudeMarks[k].taken ? "" : " (absent)");
 }
+
+// "QRS 0.14 s: wider than 0.10 s" for each value outside its norm among
+// those stored so far; the sex is known only on the results screen. A value
+// whose judgement waits on a later one (Q-T on the R-R, Q on the R) is said
+// when that one is stored.
+std::vector<std::string> OutsideNorms(const Measurement& m, MeasuringScreen screen, const std::vector<int>& stored,
+                                      PatientSex sex) {
+  const NormJudgements j = JudgeNorms(m, sex);
+  std::vector<std::string> out;
+  for (int i : stored) {
+    const bool intervals = screen == MeasuringScreen::Intervals;
+    const NormJudgement& n = intervals ? j.intervals[static_cast<std::size_t>(i)] : j.waves[static_cast<std::size_t>(i)];
+    if (n.outside.value_or(false)) out.push_back(ValueSummary(m, screen, i) + ": " + n.why);
+  }
+  return out;
+}
+
+std::vector<int> Upto(int count) {
+  std::vector<int> all;
+  for (int i = 0; i < count; ++i) all.push_back(i);
+  return all;
+}
+
+std::string OutsideText(const std::vector<std::string>& outside) {
+  std::string all;
+  for (const std::string& o : outside) all += (all.empty() ? "" : "; ") + o;
+  return all;
+}
 }  // namespace
 
 std::string ReadoutJson(const Readout& r) {
@@ -92,6 +121,8 @@ Readout ReadoutKeeper::Measuring() const {
     if (stored_ == count) done += intervals ? kSep + std::string("any key goes on to the amplitudes")
                                             : kSep + std::string("any key shows the results");
     r.warning = Joined(warnings);
+    const auto outside = OutsideNorms(m, screen_, Upto(stored_), PatientSex::Unknown);
+    if (!outside.empty()) done += kSep + "OUTSIDE THE NORM: " + OutsideText(outside);
     r.line = done + (r.warning ? kSep + std::string("WARNING: ") + *r.warning : "");
     return r;
   }
@@ -114,7 +145,9 @@ Readout ReadoutKeeper::Measuring() const {
       const bool fromIsoline = !intervals && v.firstSet;
       r.levelFrom = fromIsoline ? "isoline" : "baseline";
       r.levelMv = static_cast<double>((fromIsoline ? v.firstLevel : kBaselineRow) - v.level) / scale;
-      line += kSep + Fixed(*r.levelMv, 2) + " mV from the " + r.levelFrom;
+      // Until an isoline is marked the level is the row the strip's samples
+      // are centred on, which need not be the patient's isoline.
+      line += kSep + Fixed(*r.levelMv, 2) + (fromIsoline ? " mV from the isoline" : " mV from the strip's middle row");
     }
     if (!v.shown) line += kSep + "cursor hidden after the right end: the next Space starts again at the left";
   } else {
@@ -177,6 +210,14 @@ void ReadoutKeeper::MeasurementStored(const Measurement& m, MeasuringScreen scre
   if (screen == MeasuringScreen::Intervals) IntervalWarnings(m, index, warnings);
   else WaveWarnings(m, index, warnings);
   std::string said = ValueSummary(m, screen, index);
+  // The Q-T is judged by QTc, which waits on the R-R; a Q's depth waits on the R.
+  std::vector<int> judged = {index};
+  if (screen == MeasuringScreen::Intervals && index == 3) judged = {2, 3};
+  if (screen == MeasuringScreen::Amplitudes && index == 2 &&
+      JudgeNorms(m, PatientSex::Unknown).waves[1].why.rfind("deeper than a quarter of R", 0) == 0)
+    judged = {1, 2};
+  const std::vector<std::string> outside = OutsideNorms(m, screen, judged, PatientSex::Unknown);
+  if (!outside.empty()) said += ". Outside the norm: " + OutsideText(outside);
   if (auto w = Joined(warnings)) said += ". Warning: " + *w;
   Say(said, "en", false);
   Publish(Measuring());
@@ -199,6 +240,10 @@ void ReadoutKeeper::ResultsShown(const Measurement& m, const ConfirmedHeader& he
   if (const QtcFigures qtc = CorrectQtOf(m); qtc.exact && qtc.fromTexts)
     line += kSep + "QTc (Bazett) " + Fixed(qtc.fromTexts->bazett, 0) + " ms from Q-T and R-R as shown, " +
             Fixed(qtc.exact->bazett, 0) + " ms exact; the PDF report gives both";
+  const PatientSex sex = SexOf(header.Sex);
+  std::vector<std::string> outside = OutsideNorms(m, MeasuringScreen::Intervals, Upto(kDurations), sex);
+  for (const std::string& o : OutsideNorms(m, MeasuringScreen::Amplitudes, Upto(kAmplitudes), sex)) outside.push_back(o);
+  if (!outside.empty()) line += kSep + "OUTSIDE THE NORM: " + OutsideText(outside);
   line += kSep + std::string("Enter writes the report, F10 prints, Esc leaves");
   r.warning = Joined(resultWarnings_);
   if (r.warning) line += kSep + std::string("WARNING: ") + *r.warning;
@@ -221,6 +266,7 @@ void ReadoutKeeper::ResultsShown(const Measurement& m, const ConfirmedHeader& he
                    cp866::ToUtf8(v.AmplitudeText[static_cast<std::size_t>(i)]) + (m.AmplitudeScale ? " mV" : "") +
                    ", норма " + kWaveNorms[i]);
   for (const std::string& row : rows) Say(row, "ru", false);
+  if (!outside.empty()) Say("Outside the norm: " + OutsideText(outside), "en", false);
   if (r.warning) Say("Warning: " + *r.warning, "en", false);
   if (onRows) onRows(rows);
   lastRows_ = rows;

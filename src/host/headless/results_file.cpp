@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "host/common/json_text.h"
+#include "host/common/norm_judgement.h"
 #include "host/common/readout.h"
 #include "platform/cp866.h"
 #include "strip_rows.h"
@@ -50,6 +51,11 @@ std::string QtcJson(const std::optional<CorrectedQt>& qtc) {
          ", \"framingham\": " + Num(qtc->framingham, 1) + ", \"hodges\": " + Num(qtc->hodges, 1) + "}";
 }
 
+// Whether the value lies outside its norm (null when it is not judged) and why.
+std::string Norm(const NormJudgement& n) {
+  return ", \"out_of_norm\": " + (n.outside ? Bool(*n.outside) : std::string("null")) + ", \"why\": " + JsonString(n.why);
+}
+
 std::string Marks(const MarkPair& p, const char* first, const char* second, const SampleTrace& trace, int scale) {
   if (!p.taken) return "[]";
   return "[" + Mark(first, p.first, trace, scale) + ", " + Mark(second, p.second, trace, scale) + "]";
@@ -59,6 +65,7 @@ std::string Marks(const MarkPair& p, const char* first, const char* second, cons
 void ResultsFile::AnalysisDone(const Measurement& m, const ConfirmedHeader& h) {
   const MeasuredValues& v = m.values;
   const int scale = m.AmplitudeScale;
+  const NormJudgements norms = JudgeNorms(m, SexOf(h.Sex));
   std::string e = "    {\n      \"file\": " + Str(m.CardiogramPath) + ",\n      \"header\": {";
   e += "\"date\": " + Str(h.Date) + ", \"time\": " + Str(h.Time) + ", \"name\": " + Str(h.Name) +
        ", \"sex\": " + Str(h.Sex) + ", \"age\": " + Str(h.Age) + ", \"record_number\": " + Str(h.RecordNumber) +
@@ -67,16 +74,18 @@ void ResultsFile::AnalysisDone(const Measurement& m, const ConfirmedHeader& h) {
   for (int i = 0; i < kDurations; ++i)
     e += std::string("        {\"name\": \"") + kIntervalNames[i] + "\", \"text\": " + Str(v.DurationText[i]) +
          ", \"pixels\": " + std::to_string(v.DurationPixels[i]) +
-         ", \"marks\": " + Marks(m.DurationMarks[i], "start", "end", m.trace, scale) + "}" +
+         ", \"marks\": " + Marks(m.DurationMarks[i], "start", "end", m.trace, scale) +
+         Norm(norms.intervals[static_cast<std::size_t>(i)]) + "}" +
          (i + 1 < kDurations ? ",\n" : "\n");
   e += "      ],\n      \"amplitudes\": [\n";
   for (int i = 0; i < kAmplitudes; ++i)
     e += std::string("        {\"name\": \"") + kWaveNames[i] + "\", \"text\": " + Str(v.AmplitudeText[i]) +
          ", \"units\": " + std::to_string(v.AmplitudeDelta[i]) +
          ", \"marks\": " + Marks(m.AmplitudeMarks[i], "isoline", "maximum", m.trace, scale) +
-         ", \"clipped\": " + Bool(Clipped(m.AmplitudeMarks[i], m.trace)) + "}" +
+         ", \"clipped\": " + Bool(Clipped(m.AmplitudeMarks[i], m.trace)) +
+         Norm(norms.waves[static_cast<std::size_t>(i)]) + "}" +
          (i + 1 < kAmplitudes ? ",\n" : "\n");
-  e += "      ],\n      \"pulse\": {\"text\": " + Str(v.PulseText) + "},\n      \"qtc_ms\": ";
+  e += "      ],\n      \"pulse\": {\"text\": " + Str(v.PulseText) + Norm(norms.pulse) + "},\n      \"qtc_ms\": ";
   // A skipped interval leaves no marks; then there is no Q-T or R-R to use.
   // The exact figures come from the pixel counts; the screen and the report
   // show the intervals rounded to 0.01 s, and a reader checking a threshold
@@ -88,6 +97,9 @@ void ResultsFile::AnalysisDone(const Measurement& m, const ConfirmedHeader& h) {
   e += QtcJson(qtc.fromTexts);
   e += ",\n      \"qtc_basis\": {\"qtc_ms\": \"Q-T and R-R exact, from their pixel counts\", "
        "\"qtc_ms_from_texts\": \"Q-T and R-R as the screen and the report show them\"}";
+  // QTc judged by Bazett's exact figure against the limits for the sex of the form.
+  e += ",\n      \"qtc_norm\": {\"bazett_ms\": " + (norms.qtcMs ? Num(*norms.qtcMs, 1) : std::string("null")) +
+       Norm(norms.qtc) + "}";
   e += ",\n      \"report\": " + (report_.empty() ? std::string("null") : Str(report_));
   // What the readout warned of: a script must not take such a value for a sound one.
   std::string warnings;
