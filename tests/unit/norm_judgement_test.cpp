@@ -33,7 +33,6 @@ struct Strip {
       m.values.DurationSeconds[i] = pixels[i] / kPixelsPerSecond + 0.001;
       m.values.DurationText[i] = TwoDecimalText(m.values.DurationSeconds[i]);
     }
-    if (pixels[3] > 0) m.values.Pulse = 60 / m.values.DurationSeconds[3];
     for (std::size_t i = 0; i < kAmplitudes; ++i) {
       m.AmplitudeMarks[i] = p;
       m.values.AmplitudeDelta[i] = static_cast<std::int16_t>(units[i]);

@@ -134,9 +134,10 @@ NormJudgements JudgeNorms(const Measurement& m, PatientSex sex) {
                                  : Within("up to " + Fixed(n.limit, 2) + " s", "до " + Comma(n.limit, 1) + " с");
   }
 
-  // The pulse, from the R-R, as a whole number as the screen shows it.
+  // The pulse, from the R-R as the results screen derives it (which may be
+  // after the R-R is stored), as a whole number as the screen shows it.
   if (sound[3]) {
-    const long pulse = std::lround(v.Pulse);
+    const long pulse = std::lround(60.0 / v.DurationSeconds[3]);
     const std::string p = std::to_string(pulse);
     if (pulse < 40) j.pulse = Outside("below 40 a minute", "реже 40 уд/мин");
     else if (pulse > 80) j.pulse = Outside("above 80 a minute", "чаще 80 уд/мин");
