@@ -62,17 +62,22 @@ bool HeldByAnother(Pc& pc, const std::string& name, const std::string& ours) {
 // 7_98.inf): a report never replaces another record's, but takes the first
 // of 7_98~1.inf, 7_98~2.inf, ... that is free or already this record's.
 std::string ReportTarget(Pc& pc, std::string_view recordNumber) {
-  const std::string name = ReportFileName(recordNumber);
   const std::string ours = RecordLines(recordNumber);
-  if (!HeldByAnother(pc, name, ours)) return name;
-  const std::string stem = name.substr(0, name.size() - 4);
-  for (int n = 1; n < 1000; ++n) {
-    std::string alias = stem + "~" + std::to_string(n) + ".inf";
-    if (!HeldByAnother(pc, alias, ours)) return alias;
-  }
-  return name;  // a thousand other records: the replace stops as it would
+  return FreeAlias(ReportFileName(recordNumber),
+                   [&](const std::string& name) { return HeldByAnother(pc, name, ours); });
 }
 }  // namespace
+
+std::string FreeAlias(const std::string& name, const std::function<bool(const std::string&)>& heldByAnother) {
+  if (!heldByAnother(name)) return name;
+  const std::size_t dot = name.rfind('.');
+  const std::string stem = name.substr(0, dot), extension = dot == std::string::npos ? "" : name.substr(dot);
+  for (int n = 1; n < 1000; ++n) {
+    std::string alias = stem + "~" + std::to_string(n) + extension;
+    if (!heldByAnother(alias)) return alias;
+  }
+  return name;  // a thousand others: the replace stops as it would
+}
 
 std::string TemporaryName(std::string_view stem, int n) {
   return std::string(stem) + std::to_string(1000 + n).substr(1) + ".TMP";

@@ -1,6 +1,7 @@
 // The report file: the confirmed patient data and the nine measured values
 // as 20 lines of text in code page 866, written to the current directory.
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,12 @@ std::string ReportText(const ConfirmedHeader& header, const MeasuredValues& valu
 // whose number gives the same name: it takes the next free alias of that
 // name instead. Returns the name written.
 std::string WriteReport(Pc& pc, const ConfirmedHeader& header, const MeasuredValues& values);
+
+// The name a file kept for one record takes: name itself, else the first of
+// its aliases (for 7_98.inf: 7_98~1.inf, 7_98~2.inf, ...) that heldByAnother
+// finds free or this record's own. The report takes its name so, and so does
+// what is kept beside it.
+std::string FreeAlias(const std::string& name, const std::function<bool(const std::string&)>& heldByAnother);
 
 // The temporary files a report is written through (stem "VELMR"), and those
 // of files kept beside it: in the current directory, the stem, three digits,

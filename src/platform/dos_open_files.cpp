@@ -115,21 +115,15 @@ int ExistingFile(Pc& pc, std::string_view path, Named& n, std::string& hostPath)
 }  // namespace
 
 int DosOpen(Pc& pc, std::string_view path, int mode, std::uint16_t& handle) {
-  DosPath p;
-  std::string last;
-  if (int err = Split(pc, path, p, last)) return err;
-  if (last == "." || last == "..") return 5;
-  auto name = NormalizeDosName(last);
-  if (!name) return last.empty() ? 3 : 2;
-  if (int err = Locate(pc, p)) return err;
-  std::string dir = HostDir(pc, p);
-  auto e = Lookup(pc, dir, *name);
-  if (!e) return 2;
-  if (e->attr & kAttrDirectory) return 5;
+  // A long name the program gave a file finds it again, as a create does:
+  // a report or what lies beside it is read back under its whole name.
+  Named n;
+  std::string hostPath;
+  if (int err = ExistingFile(pc, path, n, hostPath)) return err;
   DosOpenFile* slot = FreeSlot(pc);
   if (!slot) return 4;
   int hostHandle = -1;
-  if (int err = pc.dos.files->Open(HostJoin(dir, {e->hostName}), mode != 0, hostHandle)) return err;
+  if (int err = pc.dos.files->Open(hostPath, mode != 0, hostHandle)) return err;
   handle = Take(pc, slot, hostHandle);
   return 0;
 }

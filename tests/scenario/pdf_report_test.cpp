@@ -252,3 +252,61 @@ TEST(PdfReport, APdfThatCannotBeWrittenLeavesNothingAndTheReportStands) {
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"1234_98.inf", "1234_98.pdf", "NORM75.CAR", "results.json"}));
 }
+
+// A PDF replaces only a PDF this program wrote for the same record number;
+// anything else under its name (the user's own file, another record's PDF)
+// stays, and the PDF takes the next free alias, said on stderr, in the
+// results file and in the readout.
+TEST(PdfReport, APdfReplacesOnlyItsOwnRecordsPdf) {
+  Analysis a("pdf-alias");
+  ASSERT_EQ(a.Run().exitCode, 0);
+  const std::string ours = scenario::ReadFile(a.dir / "1234_98.pdf");
+  // The same PDF made for 1235/98: its keywords name that number.
+  std::string another = ours;
+  const std::string mark = "VelmorRecordNumber=hex:313233342F3938";  // 1234/98
+  const auto at = another.find(mark);
+  ASSERT_NE(at, std::string::npos) << "the PDF does not name its record number";
+  another.replace(at + mark.size() - 7, 1, "5");
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> before;  // the files under the names, first
+    std::string written;                                        // where the PDF goes
+  };
+  const std::vector<Case> cases = {
+      {"this record's own PDF", {{"1234_98.pdf", ours}}, "1234_98.pdf"},
+      {"the user's own file", {{"1234_98.pdf", "my notes"}}, "1234_98~1.pdf"},
+      {"another record's PDF", {{"1234_98.pdf", another}}, "1234_98~1.pdf"},
+      {"the user's file and another record's PDF under the alias", {{"1234_98.pdf", "%PDF-1.5 mine"}, {"1234_98~1.pdf", another}}, "1234_98~2.pdf"},
+      {"this record's PDF under the alias", {{"1234_98.pdf", "my notes"}, {"1234_98~1.pdf", ours}}, "1234_98~1.pdf"},
+  };
+  for (const Case& c : cases) {
+    for (const auto& e : fs::directory_iterator(a.dir))
+      if (e.path().extension() == ".pdf") fs::remove(e.path());
+    for (const auto& [name, bytes] : c.before) {
+      std::FILE* f = std::fopen((a.dir / name).c_str(), "wb");
+      std::fwrite(bytes.data(), 1, bytes.size(), f);
+      std::fclose(f);
+    }
+    const fs::path readout = a.dir / "readout.jsonl";
+    auto r = a.Run({"--readout", readout.string()});
+    ASSERT_EQ(r.exitCode, 0) << c.what << ": " << r.err;
+    // What was there and is not this record's PDF stands as it was.
+    for (const auto& [name, bytes] : c.before)
+      if (name != c.written) EXPECT_TRUE(scenario::ReadFile(a.dir / name) == bytes) << c.what << ": " << name;
+    const std::string pdf = scenario::ReadFile(a.dir / c.written);
+    EXPECT_TRUE(pdf.starts_with("%PDF-") && pdf.find(mark) != std::string::npos) << c.what;
+    const json entry = a.Results()["analyses"][0]["pdf"];
+    EXPECT_EQ(entry["file"], "C:\\" + c.written) << c.what;
+    const std::string line = scenario::ReadFile(readout);
+    if (c.written == "1234_98.pdf") {
+      EXPECT_EQ(r.err, "") << c.what;
+      EXPECT_FALSE(entry.contains("displaced")) << c.what;
+      continue;
+    }
+    EXPECT_EQ(entry["displaced"], "C:\\1234_98.pdf") << c.what;
+    EXPECT_NE(r.err.find("PDF report written as C:\\" + c.written + ": C:\\1234_98.pdf is not this program's PDF"),
+              std::string::npos)
+        << c.what << ": " << r.err;
+    EXPECT_NE(line.find("its PDF as " + c.written + " (1234_98.pdf is not"), std::string::npos) << c.what << ": " << line;
+  }
+}

@@ -52,6 +52,16 @@ TEST(DosWrite, CreatedFilesKeepTheirWholeNameAndAreFoundAgainWithoutCase) {
   EXPECT_EQ(t.Put("123456789.inf", "long"), 0);
   EXPECT_EQ(*t.files.Bytes("/w/12345678.inf"), "short");
   EXPECT_EQ(*t.files.Bytes("/w/123456789.inf"), "long");
+  // And each is read back under the name it was given, in any case.
+  for (const auto& [name, bytes] : {std::pair{"12345678.inf", "short"}, {"123456789.INF", "long"}}) {
+    std::uint16_t h = 0;
+    ASSERT_EQ(DosOpen(t.pc, name, 0, h), 0) << name;
+    std::string got(8, '\0');
+    std::size_t n = 0;
+    EXPECT_EQ(DosRead(t.pc, h, {reinterpret_cast<std::uint8_t*>(got.data()), got.size()}, n), 0);
+    EXPECT_EQ(got.substr(0, n), bytes) << name;
+    DosClose(t.pc, h);
+  }
 }
 
 TEST(DosWrite, RefusalsCarryDosErrorNumbers) {

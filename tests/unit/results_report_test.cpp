@@ -140,7 +140,9 @@ TEST(Report, AnotherRecordsReportIsNeverReplacedButAliased) {
   ReportPc t;
   const MeasuredValues v = Values();
   const std::pair<const char*, const char*> writes[] = {
-      {"7/98", "7_98.inf"}, {"7.98", "7_98~1.inf"}, {"7 98", "7_98~2.inf"}, {"7.98", "7_98~1.inf"}, {"7/98", "7_98.inf"}};
+      {"7/98", "7_98.inf"}, {"7.98", "7_98~1.inf"}, {"7 98", "7_98~2.inf"}, {"7.98", "7_98~1.inf"}, {"7/98", "7_98.inf"},
+      // Names longer than DOS's, which the host keeps whole, alike.
+      {"2024/0001", "2024_0001.inf"}, {"2024.0001", "2024_0001~1.inf"}, {"2024/0001", "2024_0001.inf"}};
   for (auto [record, file] : writes) {
     SCOPED_TRACE(record);
     std::string written;
@@ -152,7 +154,8 @@ TEST(Report, AnotherRecordsReportIsNeverReplacedButAliased) {
     EXPECT_EQ(written, file);
     EXPECT_EQ(*t.files.Bytes(std::string("/home/") + file), Expected(record, v));
   }
-  EXPECT_EQ(t.files.Names("/home"), (std::vector<std::string>{"7_98.inf", "7_98~1.inf", "7_98~2.inf"}));
+  EXPECT_EQ(t.files.Names("/home"),
+            (std::vector<std::string>{"2024_0001.inf", "2024_0001~1.inf", "7_98.inf", "7_98~1.inf", "7_98~2.inf"}));
 
   // A file of that name that is no report at all is not replaced either.
   t.files.AddFile("/home/55.inf", "notes of my own\r\n");

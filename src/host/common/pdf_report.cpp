@@ -580,6 +580,7 @@ std::string MakePdfReport(const PdfReportFacts& f, std::string& error) {
   std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02dT%02d:%02d:%02d", f.analysed.year, f.analysed.month,
                 f.analysed.day, f.analysed.hour, f.analysed.minute, f.analysed.second);
   cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE, stamp);
+  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_KEYWORDS, PdfRecordKeywords(f.header.RecordNumber).c_str());
   cairo_t* cr = cairo_create(surface);
   cairo_scale(cr, kPointsPerMm, kPointsPerMm);
   DrawPage(Page{cr, fonts.regular, fonts.bold}, f, paper);

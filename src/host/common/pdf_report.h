@@ -7,6 +7,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/host_port.h"
 #include "records.h"
@@ -31,6 +32,25 @@ struct PdfReportFacts {
 
 // The PDF's bytes; empty, with error set, when it cannot be made.
 std::string RenderPdfReport(const PdfReportFacts& facts, std::string& error);
+
+// Every PDF report names the record number it was made for in its document
+// information, as its keywords: "VelmorRecordNumber=hex:" and the number's
+// bytes in hex digits (so any number reads back exactly as the form
+// confirmed it, and the entry is plain ASCII, written as it stands). A PDF
+// found under the name a report's PDF would take is replaced only when it
+// is one of these for the same number.
+inline std::string PdfRecordKeywords(std::string_view recordNumber) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string keywords = "VelmorRecordNumber=hex:";
+  for (unsigned char c : recordNumber) keywords += {kDigits[c >> 4], kDigits[c & 15]};
+  return keywords;
+}
+// Whether a file's bytes are a PDF report of this record number: its
+// keywords as the PDF's document information holds them.
+inline bool IsPdfReportOf(std::string_view bytes, std::string_view recordNumber) {
+  const std::string entry = "/Keywords (" + PdfRecordKeywords(recordNumber) + ")";
+  return bytes.starts_with("%PDF-") && bytes.find(entry) != std::string_view::npos;
+}
 
 // How the strip is drawn vertically: the gain on paper and whether the
 // cardiogram's own scale could be trusted for it. A scale that is not

@@ -65,6 +65,24 @@ int WriteWhole(Pc& pc, const std::string& name, const std::string& bytes) {
   return error;
 }
 
+// Whether a file of that name exists and is not a PDF report of this record
+// number: anything else (a user's own PDF, another record's, one too large
+// to be a report) is never replaced. A file that cannot be opened for
+// reading is left to the replace to judge.
+bool PdfHeldByAnother(Pc& pc, const std::string& name, std::string_view recordNumber) {
+  constexpr std::size_t kLargestReport = 8u << 20;
+  std::uint16_t handle = 0;
+  if (DosOpen(pc, name, 0, handle) != 0) return false;
+  std::string bytes;
+  std::array<std::uint8_t, 32768> chunk{};
+  std::size_t got = 0;
+  int error = 0;
+  while ((error = DosRead(pc, handle, chunk, got)) == 0 && got > 0 && bytes.size() <= kLargestReport)
+    bytes.append(reinterpret_cast<const char*>(chunk.data()), got);
+  DosClose(pc, handle);
+  return error != 0 || bytes.size() > kLargestReport || !IsPdfReportOf(bytes, recordNumber);
+}
+
 std::string CurrentDosDir(const Pc& pc) {
   const int drive = DosCurrentDrive(pc);
   const std::string dir = DosCurrentDir(pc, drive);
@@ -78,11 +96,24 @@ std::string PdfReportName(std::string_view reportName) {
   return name + ".pdf";
 }
 
+std::string PdfAliasReadout(const PdfOutcome& o) {
+  if (o.displaced.empty() || o.file.empty()) return {};
+  const auto bare = [](const std::string& path) { return cp866::ToUtf8(path.substr(path.rfind('\\') + 1)); };
+  return "report written: " + cp866::ToUtf8(o.report) + ", its PDF as " + bare(o.file) + " (" + bare(o.displaced) +
+         " is not this program's PDF of this record)";
+}
+
 void PdfReportWriter::KeepBesideReport(Pc& pc, const std::string& report, const Measurement& m,
                                        const ConfirmedHeader& header) {
-  const std::string name = PdfReportName(report);
+  // The name beside the report, unless a file this program did not write
+  // for this record holds it: then the next free alias of it.
+  const std::string wanted = PdfReportName(report);
+  const std::string name = FreeAlias(
+      wanted, [&](const std::string& n) { return PdfHeldByAnother(pc, n, header.RecordNumber); });
   const std::string shown = cp866::ToUtf8(CurrentDosDir(pc) + name);
   PdfOutcome outcome;
+  outcome.report = report;
+  if (name != wanted) outcome.displaced = CurrentDosDir(pc) + wanted;
   PdfReportFacts facts{m, header, StoredHeader(pc, m.CardiogramPath), report, ReadClock(pc), settings_.paper};
   std::string pdf = RenderPdfReport(facts, outcome.error);
   if (!pdf.empty()) {
@@ -92,6 +123,9 @@ void PdfReportWriter::KeepBesideReport(Pc& pc, const std::string& report, const 
       outcome.file = CurrentDosDir(pc) + name;
   }
   if (!outcome.error.empty()) std::fprintf(stderr, "velmor: the PDF report %s was not written: %s\n", shown.c_str(), outcome.error.c_str());
+  else if (!outcome.displaced.empty())
+    std::fprintf(stderr, "velmor: PDF report written as %s: %s is not this program's PDF of this record number\n",
+                 shown.c_str(), cp866::ToUtf8(outcome.displaced).c_str());
   if (settings_.printQueue && !pdf.empty()) {
     outcome.printRequested = true;
     if (!SubmitPdfJob(*settings_.printQueue, pdf, cp866::ToUtf8(name), settings_.paper, outcome.printError))

@@ -23,6 +23,10 @@ struct PdfReportSettings {
 struct PdfOutcome {
   std::string file;
   std::string error;
+  // The DOS path the PDF would have had, when a file this program did not
+  // write for this record held it and an alias was taken instead.
+  std::string displaced;
+  std::string report;  // the report it lies beside, in the current directory
   bool printRequested = false;
   std::string printError;
 };
@@ -30,6 +34,10 @@ struct PdfOutcome {
 // The PDF's name beside the report of that name: ".inf" becomes ".pdf", so a
 // report that took an alias has its PDF under the same alias.
 std::string PdfReportName(std::string_view reportName);
+// The readout's line for a PDF that took an alias, beside its report's
+// ("report written: 7_98.inf, its PDF as 7_98~1.pdf (...)"); empty for any
+// other outcome.
+std::string PdfAliasReadout(const PdfOutcome& outcome);
 // The stem of the temporary files a PDF is written through (TemporaryName).
 inline constexpr std::string_view kPdfTemporaryStem = "VELMP";
 

@@ -322,7 +322,11 @@ int main(int argc, char** argv) {
   if (!r.resultsPath.empty()) analyses.Add(results);
   std::unique_ptr<PdfReportWriter> pdf = MakePdfReports(r.host);
   if (pdf) analyses.Add(*pdf);
-  if (pdf && !r.resultsPath.empty()) pdf->onOutcome = [&results](const PdfOutcome& o) { results.NotePdf(o); };
+  if (pdf)
+    pdf->onOutcome = [&results, &readout, &r](const PdfOutcome& o) {
+      if (!r.resultsPath.empty()) results.NotePdf(o);
+      if (std::string line = PdfAliasReadout(o); !line.empty()) readout.NoteMessage(line);
+    };
   Pc pc({headless, &files, &printer}, r.heap);
   if (std::string fault = MountHostDrives(pc, r.host); !fault.empty()) return Fail(fault);
   const ReportLeftovers leftovers(DosProgramHostDir(pc));

@@ -112,6 +112,7 @@ void ResultsFile::AnalysisDone(const Measurement& m, const ConfirmedHeader& h) {
 void ResultsFile::NotePdf(const PdfOutcome& o) {
   if (pdf_.empty()) return;
   std::string pdf = "{\"file\": " + (o.file.empty() ? std::string("null") : Str(o.file));
+  if (!o.displaced.empty()) pdf += ", \"displaced\": " + Str(o.displaced);
   if (!o.error.empty()) pdf += ", \"error\": " + Str(o.error);
   if (o.printRequested) {
     pdf += std::string(", \"printed\": ") + (o.printError.empty() ? "true" : "false");

@@ -100,7 +100,12 @@ int main(int argc, char** argv) {
   AnalysisFanout analyses;
   analyses.Add(notice);
   analyses.Add(readout);
-  if (pdf) analyses.Add(*pdf);
+  if (pdf) {
+    analyses.Add(*pdf);
+    pdf->onOutcome = [&readout](const PdfOutcome& o) {
+      if (std::string line = PdfAliasReadout(o); !line.empty()) readout.NoteMessage(line);
+    };
+  }
   Pc pc({host, &files, &printer});
   if (std::string fault = MountHostDrives(pc, options); !fault.empty()) {
     std::fprintf(stderr, "velmor: %s\n", fault.c_str());
