@@ -65,12 +65,8 @@ struct Case {
   fs::path pdf;
 };
 
-// The whole analysis of the strip: the form as stored (name typed in when
-// given), the intervals P-Q, QRS, Q-T, R-R with QRS ending at qrsEnd and Q-T
-// at qtEnd, the five waves from the isoline at sample 5, the report.
-// tWave, when given, the keys of the T wave's measurement.
-Case Analyse(const std::string& tag, const SampleTrace& trace, int qrsEnd, int qtEnd, const std::string& name = "",
-             const std::string& record = "4711/98", const std::string& tWave = "") {
+// The strip analysed by the keys, from the main menu to the report and out.
+Case RunKeys(const std::string& tag, const SampleTrace& trace, const std::string& keys, const std::string& record) {
   Case c;
   c.dir = scenario::TempDir(tag);
   const std::string car = CardiogramBytes(
@@ -80,11 +76,6 @@ Case Analyse(const std::string& tag, const SampleTrace& trace, int qrsEnd, int q
   std::FILE* f = std::fopen((c.dir / "STRIP.CAR").c_str(), "wb");
   std::fwrite(car.data(), 1, car.size(), f);
   std::fclose(f);
-  std::string keys = "{Down}{Enter}{Right}{Enter}{Enter}{Enter}" + name + "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}";
-  keys += Measure(15, 38) + Measure(38, qrsEnd) + Measure(38, qtEnd) + Measure(50, 195) + "{Space}";
-  for (int wave : {22, 42, 50, 58}) keys += Measure(5, wave);
-  keys += tWave.empty() ? Measure(5, 110) : tWave;
-  keys += "{Space}{Enter}{Esc}{Esc}";
   const auto run = scenario::RunHeadless({"--drive", "C=" + c.dir.string(), "--home", c.dir.string(), "--cwd",
                                           c.dir.string(), "--clock", "1998-03-05 09:58:00", "--results",
                                           (c.dir / "results.json").string(), "--readout",
@@ -97,6 +88,20 @@ Case Analyse(const std::string& tag, const SampleTrace& trace, int qrsEnd, int q
   c.pdfText = Output("pdftotext -layout " + scenario::Quote(c.pdf.string()) + " -");
   c.readout = scenario::ReadFile(c.dir / "readout.jsonl");
   return c;
+}
+
+// The whole analysis of the strip: the form as stored (name typed in when
+// given), the intervals P-Q, QRS, Q-T, R-R with QRS ending at qrsEnd and Q-T
+// at qtEnd, the five waves from the isoline at sample 5 (tWave, when given,
+// the keys of the T wave's), the report.
+Case Analyse(const std::string& tag, const SampleTrace& trace, int qrsEnd, int qtEnd, const std::string& name = "",
+             const std::string& record = "4711/98", const std::string& tWave = "") {
+  std::string keys = "{Down}{Enter}{Right}{Enter}{Enter}{Enter}" + name + "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}";
+  keys += Measure(15, 38) + Measure(38, qrsEnd) + Measure(38, qtEnd) + Measure(50, 195) + "{Space}";
+  for (int wave : {22, 42, 50, 58}) keys += Measure(5, wave);
+  keys += tWave.empty() ? Measure(5, 110) : tWave;
+  keys += "{Space}{Enter}{Esc}{Esc}";
+  return RunKeys(tag, trace, keys, record);
 }
 
 // Every word pdftotext -bbox finds, with its box in points, and the page's size.
@@ -116,11 +121,13 @@ std::vector<Word> Words(const fs::path& pdf, double& width, double& height) {
   return words;
 }
 
-void ExpectInsideMargins(const fs::path& pdf) {
+void ExpectInsideMargins(const fs::path& pdf, int pages = 1) {
   constexpr double kMargin = 15 * 72 / 25.4;
   double width = 0, height = 0;
   const std::vector<Word> words = Words(pdf, width, height);
   ASSERT_GT(words.size(), 100u);
+  EXPECT_EQ(Output("pdftotext -bbox " + scenario::Quote(pdf.string()) + " - | grep -c '<page '"),
+            std::to_string(pages) + "\n");
   ASSERT_GT(width, 500);
   for (const Word& w : words) {
     EXPECT_GE(w.xMin, kMargin - 0.5) << w.text;
@@ -192,6 +199,10 @@ TEST(Norms, AnAbnormalStripIsMarkedWithItsReasonsAndANormalOneNot) {
   EXPECT_EQ(good.pdfText.find("*"), std::string::npos) << good.pdfText;
   EXPECT_EQ(good.readout.find("OUTSIDE THE NORM"), std::string::npos);
   EXPECT_EQ(good.readout.find("Outside the norm"), std::string::npos);
+  // The cursor's level: from the strip's middle row until an isoline is marked.
+  EXPECT_NE(good.readout.find("mV from the strip's middle row"), std::string::npos);
+  EXPECT_NE(good.readout.find("mV from the isoline"), std::string::npos);
+  EXPECT_EQ(good.readout.find("from the baseline"), std::string::npos);
   ExpectInsideMargins(good.pdf);
 }
 
@@ -217,4 +228,23 @@ TEST(Norms, LongTextsWrapInsideTheMarginsOfThePage) {
   const Case c = Analyse("norms-wrap", Beats(-0.30, 0.30), 52, 100, name, "ШШШШШШШШШШШШШШШШШШШШШШШШШШШШШШ");
   EXPECT_NE(c.pdfText.find("Константинопольская"), std::string::npos) << c.pdfText;
   ExpectInsideMargins(c.pdf);
+}
+
+TEST(Norms, APageTooFullGoesOnToASecondOneInsideItsMargins) {
+  // Five fields typed to the line's full 126 characters, and every mark
+  // taken before any Space: 9 warnings.
+  const std::string field = [] {
+    std::string f;
+    for (int i = 0; i < 126; ++i) f += i % 9 == 8 ? " " : "Ш";
+    return f;
+  }();
+  std::string keys = "{Down}{Enter}{Right}{Enter}{Enter}{Enter}";
+  for (int i = 0; i < 5; ++i) keys += field + "{Enter}";
+  keys += "{Enter}";
+  for (int i = 0; i < 9; ++i) keys += std::string("n{Space}K") + (i == 3 ? "{Space}" : "");
+  keys += "{Space}{Enter}{Esc}{Esc}";
+  const Case c = RunKeys("norms-full", Beats(-0.30, 0.30), keys, "4711/98");
+  EXPECT_EQ(c.results["warnings"].size(), 9u);
+  EXPECT_NE(c.pdfText.find("R-R: отметка начала в столбце 0"), std::string::npos) << c.pdfText;
+  ExpectInsideMargins(c.pdf, 2);
 }
