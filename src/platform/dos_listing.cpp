@@ -48,11 +48,13 @@ DosEntries Listing(Pc& pc, const std::string& hostDir, bool root) {
     std::uint32_t at;
     std::uint16_t size;
     HostKind kind;
+    bool fileFolder;
   };
   std::vector<Raw> raw;
   pc.dos.files->EachEntry(hostDir, [&](HostEntry&& e) {
     if (e.kind == HostKind::Other || e.name.size() > 0xFFFF) return;
-    raw.push_back({static_cast<std::uint32_t>(out->hostNames.size()), static_cast<std::uint16_t>(e.name.size()), e.kind});
+    raw.push_back({static_cast<std::uint32_t>(out->hostNames.size()), static_cast<std::uint16_t>(e.name.size()), e.kind,
+                   e.fileFolder});
     out->hostNames += e.name;
   });
   // "." and ".." name themselves on the host too: the block holds them once.
@@ -61,7 +63,8 @@ DosEntries Listing(Pc& pc, const std::string& hostDir, bool root) {
   out->hostNames.shrink_to_fit();
   auto hostName = [&](std::size_t i) { return std::string_view(out->hostNames.data() + raw[i].at, raw[i].size); };
   std::vector<std::uint32_t> order;
-  std::vector<DosName> names = AssignDosNames(pc.dos.names[hostDir], raw.size(), hostName, &order);
+  const std::function<bool(std::size_t)> narrow = [&](std::size_t i) { return raw[i].fileFolder; };
+  std::vector<DosName> names = AssignDosNames(pc.dos.names[hostDir], raw.size(), hostName, &order, &narrow);
 
   auto add = [&out](std::string_view name, std::uint8_t attr, std::uint32_t host, std::uint16_t hostSize) {
     DosListed::Entry e;
@@ -132,7 +135,7 @@ std::optional<DosDirEntry> NameOf(Pc& pc, const std::string& hostDir, const std:
   if (!e) return std::nullopt;
   DirNames& names = pc.dos.names[hostDir];
   if (auto it = names.aliases.find(hostName); it != names.aliases.end()) return Whole(*e, it->second);
-  if (auto shortName = ShortName(hostName)) {
+  if (auto shortName = ShortName(hostName); shortName && (!e->fileFolder || shortName->size() <= kNarrowName)) {
     if (HoldsOwnName(names, hostName) || !Contested(pc, hostDir, names, *shortName, hostName)) {
       NoteOwnName(names, hostName);
       return Whole(*e, *shortName);
@@ -165,7 +168,7 @@ std::optional<DosDirEntry> Lookup(Pc& pc, const std::string& hostDir, const std:
         ++count;
       }
     if (!variants.empty() && count == 0) return std::nullopt;
-    if (count == 1 && ShortName(found->name) == dosName) {
+    if (count == 1 && ShortName(found->name) == dosName && (!found->fileFolder || dosName.size() <= kNarrowName)) {
       NoteOwnName(names, found->name);
       return Whole(*found, dosName);
     }

@@ -71,10 +71,14 @@ AliasStem MakeStem(std::string_view hostName) {
   return stem;
 }
 
-std::string AliasName(const AliasStem& stem, int n) {
+// The alias numbered n, its letters cut so that the whole is at most `most`
+// characters.
+std::string AliasName(const AliasStem& stem, int n, std::size_t most = 12) {
   std::string tail = "~" + std::to_string(n);
-  std::string base = stem.base.substr(0, tail.size() >= 8 ? 0 : 8 - tail.size());
-  return base + tail + (stem.ext.empty() ? "" : "." + stem.ext);
+  std::string ext = stem.ext.empty() ? "" : "." + stem.ext;
+  std::size_t room = std::min<std::size_t>(8, most - std::min(most, ext.size()));
+  std::string base = stem.base.substr(0, room > tail.size() ? room - tail.size() : 0);
+  return base + tail + ext;
 }
 }  // namespace
 
@@ -138,8 +142,9 @@ void NoteOwnName(DirNames& names, std::string_view hostName) {
 
 std::vector<std::string> AssignDosNames(DirNames& names, const std::vector<HostEntry>& entries,
                                         std::vector<std::uint32_t>* order) {
-  std::vector<DosName> held =
-      AssignDosNames(names, entries.size(), [&](std::size_t i) { return std::string_view(entries[i].name); }, order);
+  const std::function<bool(std::size_t)> narrow = [&](std::size_t i) { return entries[i].fileFolder; };
+  std::vector<DosName> held = AssignDosNames(
+      names, entries.size(), [&](std::size_t i) { return std::string_view(entries[i].name); }, order, &narrow);
   std::vector<std::string> out;
   out.reserve(held.size());
   for (const DosName& d : held) out.emplace_back(d.view());
@@ -205,11 +210,14 @@ namespace {
 struct Naming {
   DirNames& names;
   const std::function<std::string_view(std::size_t)>& hostName;
+  const std::function<bool(std::size_t)>* narrow;  // entries whose names are cut to kNarrowName
   std::vector<DosName> out;                   // each entry's name, by entry
   std::unordered_set<std::string> aliasesUsed;
   std::vector<std::uint32_t> plain;      // host names that are 8.3 names
   std::vector<std::uint32_t> needAlias;  // entries still without a name
   std::vector<std::uint32_t> claimed;    // entries named by their own 8.3 name, in name order
+
+  std::size_t Most(std::size_t i) const { return narrow && (*narrow)(i) ? kNarrowName : 12; }
 };
 
 // Aliases given out before keep their names; the other entries are sorted
@@ -221,7 +229,7 @@ void KeepGivenAliases(Naming& w) {
       w.out[i] = DosName(it->second);
       continue;
     }
-    if (auto shortName = ShortDosName(w.hostName(i))) {
+    if (auto shortName = ShortDosName(w.hostName(i)); shortName && shortName->size <= w.Most(i)) {
       w.out[i] = *shortName;
       w.plain.push_back(i);
     } else {
@@ -273,7 +281,7 @@ void GiveAliases(Naming& w) {
     int& number = nextNumber[stem.base + "." + stem.ext];
     if (number == 0) number = 1;
     for (; number <= 9999999; ++number) {
-      std::string alias = AliasName(stem, number);
+      std::string alias = AliasName(stem, number, w.Most(i));
       if (!taken(alias)) {
         w.out[i] = DosName(alias);
         w.aliasesUsed.insert(std::move(alias));
@@ -316,8 +324,8 @@ void ListingOrder(const Naming& w, std::vector<std::uint32_t> aliased, std::vect
 
 std::vector<DosName> AssignDosNames(DirNames& names, std::size_t n,
                                     const std::function<std::string_view(std::size_t)>& hostName,
-                                    std::vector<std::uint32_t>* order) {
-  Naming w{names, hostName, std::vector<DosName>(n), {}, {}, {}, {}};
+                                    std::vector<std::uint32_t>* order, const std::function<bool(std::size_t)>* narrow) {
+  Naming w{names, hostName, narrow, std::vector<DosName>(n), {}, {}, {}, {}};
   KeepGivenAliases(w);
   ClaimOwnNames(w);
   GiveAliases(w);

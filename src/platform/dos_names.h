@@ -103,9 +103,16 @@ struct DosName {
   friend bool operator<(const DosName& a, const DosName& b) { return a.view() < b.view(); }
 };
 // The same for n host names that nameAt gives by index, names held in place.
+// With narrow, the entries it is true for take no name longer than
+// kNarrowName: an 8.3 name longer than that is aliased, and the alias is cut
+// to fit.
 std::vector<DosName> AssignDosNames(DirNames& names, std::size_t n,
                                     const std::function<std::string_view(std::size_t)>& nameAt,
-                                    std::vector<std::uint32_t>* order = nullptr);
+                                    std::vector<std::uint32_t>* order = nullptr,
+                                    const std::function<bool(std::size_t)>* narrow = nullptr);
+// The longest DOS name of a file shown as a folder: with its brackets it
+// fills the chooser's 13-column cell and no more.
+inline constexpr std::size_t kNarrowName = 11;
 // Every host name (UTF-8) whose 8.3 name is the given one (code page 866,
 // upper case): the same name in each mix of upper and lower case letters,
 // at most 2048 of them. Empty for a name with more cased letters than that.

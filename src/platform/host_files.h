@@ -17,6 +17,9 @@ struct HostEntry {
   HostKind kind = HostKind::Other;
   bool ownerWrite = false;  // the owner's write permission bit
   std::uint64_t stamp = 0;  // changes when the entry changes (a directory: its names)
+  // A file shown as a folder (a record): its DOS name must fit a chooser cell
+  // with its brackets, at most 11 characters.
+  bool fileFolder = false;
 };
 
 // Results that can fail carry a DOS error number: 0 for success, 2 file not

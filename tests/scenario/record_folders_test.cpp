@@ -20,6 +20,7 @@
 #include "host/records/record_folders.h"
 #include "host/records/record_tree.h"
 #include "import/strips.h"
+#include "platform/cp866.h"
 #include "platform/dos_files.h"
 #include "platform/dos_names.h"
 #include "platform/pc.h"
@@ -664,4 +665,26 @@ TEST(RecordFoldersScenario, ImportStepMakesEachStripFromItsOwnStart) {
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
   }
   EXPECT_EQ(s.Files("all").size(), all.Names().size()) << "nothing more written";
+}
+
+// A record whose name fills 8.3 shows as a folder whose name fits its cell
+// with both brackets; the cell after it keeps its first column, and the
+// folder opens by that name.
+TEST(RecordFoldersScenario, ALongRecordNameFitsItsChooserCell) {
+  Fixture f;
+  const std::string twoSeconds = importing::Format16(std::vector<int>(1000, 0));
+  f.Write("ABCDEFGH.hea", "ABCDEFGH 1 500 1000\nABCDEFGH.dat 16 1000(0)/mV 16 0 0 0 0 II\n");
+  f.Write("ABCDEFGH.dat", twoSeconds);
+  f.Write("a long record name.hea", "x 1 500 1000\nABCDEFGH.dat 16 1000(0)/mV 16 0 0 0 0 II\n");
+  auto r = scenario::RunHeadless({"--drive", "C=" + f.root.string(), "--home", f.root.string(), "--cwd",
+                                  f.root.string(), "--keys",
+                                  "{Down}{Enter}{snap chooser}{Right}{Enter}{snap inside}{Esc}{Esc}"},
+                                 "record-cell");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  // Cells begin at columns 6, 19, 32 and 45: [C:..], then the two records.
+  const std::string row = cp866::FromUtf8(r.Row("chooser", 5));
+  EXPECT_EQ(row.substr(19, 13), "<ABCDE~1.HEA>") << r.Row("chooser", 5);
+  EXPECT_EQ(row.substr(32, 13), "<ALONG~1.HEA>") << r.Row("chooser", 5);
+  EXPECT_EQ(row.substr(45, 13), std::string(13, ' ')) << r.Row("chooser", 5);
+  EXPECT_NE(r.Row("inside", 5).find("00M00S00.CAR"), std::string::npos) << r.Row("inside", 5);
 }

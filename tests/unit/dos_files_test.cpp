@@ -93,6 +93,24 @@ TEST(DosNames, ShortNamesAndAliases) {
   EXPECT_EQ(again[6], "RECORD~1.CAR");  // the freed alias, taken by the newcomer
 }
 
+// A record file shown as a folder takes a name that fits the chooser's cell
+// with its brackets (11 characters); a real directory or a plain file keeps
+// its 8.3 name or the usual alias.
+TEST(DosNames, FilesShownAsFoldersTakeNamesThatFitTheirCell) {
+  std::vector<HostEntry> entries = {{"ABCDEFGH.HEA", HostKind::Directory, true, 0, true},
+                                    {"ABCDEFGH.EDF", HostKind::Directory, true, 0, false},
+                                    {"100.hea", HostKind::Directory, true, 0, true},
+                                    {"ecg twelve lead.dcm", HostKind::Directory, true, 0, true},
+                                    {"ecg twelve lead.dcm.bak", HostKind::Regular, true, 0, false},
+                                    {"ABCDEFGH.E", HostKind::Directory, true, 0, true}};
+  DirNames names;
+  auto dos = AssignDosNames(names, entries);
+  EXPECT_EQ(dos, (std::vector<std::string>{"ABCDE~1.HEA", "ABCDEFGH.EDF", "100.HEA", "ECGTW~1.DCM", "ECGTWE~1.BAK",
+                                           "ABCDEFGH.E"}));
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (entries[i].fileFolder) EXPECT_LE(dos[i].size(), 11u) << dos[i];
+}
+
 // A name's case variants, as a case-sensitive host may hold them: each
 // letter (Latin or Cyrillic) in either case, in UTF-8; none past 11 letters.
 TEST(DosNames, CaseVariantsOfANameAreEveryCaseOfItsLetters) {

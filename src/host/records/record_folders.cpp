@@ -189,8 +189,10 @@ void RecordFolders::EachEntry(const std::string& dir, const std::function<void(H
     const std::string prefix = dir.ends_with('/') ? dir : dir + "/";
     real_.EachEntry(dir, [&](HostEntry&& e) {
       if (e.kind == HostKind::Regular)
-        if (const RecordReader* r = RecordReaderByName(e.name); r && Claims(*r, prefix + e.name))
+        if (const RecordReader* r = RecordReaderByName(e.name); r && Claims(*r, prefix + e.name)) {
           e.kind = HostKind::Directory;
+          e.fileFolder = true;
+        }
       take(std::move(e));
     });
     return;
@@ -210,6 +212,7 @@ std::optional<HostEntry> RecordFolders::Stat(const std::string& path) {
   if (place->rest.empty()) {
     HostEntry e = place->record;
     e.kind = HostKind::Directory;
+    e.fileFolder = true;
     return e;
   }
   auto opened = Record(place->recordPath, place->record);

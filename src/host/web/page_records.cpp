@@ -24,7 +24,8 @@ std::string Answer(Ask ask) {
   }
 }
 
-// Entries as the records program writes them: "K STAMP NAME\n".
+// Entries as the records program writes them: "K STAMP NAME\n", K being
+// "d" for a folder, "f" for a record file shown as one, "r" for a strip.
 template <typename Take>
 void EachLine(const std::string& text, Take take) {
   std::size_t from = 0;
@@ -36,7 +37,8 @@ void EachLine(const std::string& text, Take take) {
     const std::size_t space = line.find(' ', 2);
     if (line.size() < 4 || space == std::string::npos) continue;
     HostEntry e;
-    e.kind = line[0] == 'd' ? HostKind::Directory : HostKind::Regular;
+    e.kind = line[0] == 'd' || line[0] == 'f' ? HostKind::Directory : HostKind::Regular;
+    e.fileFolder = line[0] == 'f';
     e.ownerWrite = true;
     e.stamp = std::strtoull(line.c_str() + 2, nullptr, 10);
     e.name = line.substr(space + 1);
@@ -53,7 +55,10 @@ void PageRecords::EachEntry(const std::string& dir, const std::function<void(Hos
   }
   const std::string prefix = dir.ends_with('/') ? dir : dir + "/";
   real_.EachEntry(dir, [&](HostEntry&& e) {
-    if (e.kind == HostKind::Regular && Claimed(prefix + e.name)) e.kind = HostKind::Directory;
+    if (e.kind == HostKind::Regular && Claimed(prefix + e.name)) {
+      e.kind = HostKind::Directory;
+      e.fileFolder = true;
+    }
     take(std::move(e));
   });
 }

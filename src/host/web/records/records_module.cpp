@@ -29,7 +29,9 @@ Records& TheRecords() {
 }
 
 std::string EntryLine(const HostEntry& e) {
-  return std::string(e.kind == HostKind::Directory ? "d " : "r ") + std::to_string(e.stamp) + " " + e.name + "\n";
+  // "f": a record file shown as a folder; "d" a folder, "r" a strip.
+  const char* kind = e.kind != HostKind::Directory ? "r " : e.fileFolder ? "f " : "d ";
+  return std::string(kind) + std::to_string(e.stamp) + " " + e.name + "\n";
 }
 
 // Copies text into out (size bytes); the length it needs, so that a caller
