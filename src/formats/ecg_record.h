@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/beat_labels.h"
+
 struct EcgSignal {
   std::string label;    // as the record names it
   double rate = 0;      // samples per second
@@ -42,6 +44,10 @@ struct EcgRecord {
   // checksums); false with one line naming the file and the signal. Empty
   // where the format gives nothing to check.
   std::function<bool(std::string& error)> verify;
+  // Reads the record's own beat labels, where it carries them (a WFDB
+  // record's ".atr" file); empty where it has none. False with one line on
+  // a damaged annotation file: the record is still read, without labels.
+  std::function<bool(std::vector<BeatLabel>& beats, std::string& error)> beats;
   // How the file was read where that is not as it says of itself (an EDF+
   // file read as plain EDF), for one line of warning; empty as a rule.
   std::string warning;

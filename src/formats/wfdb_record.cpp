@@ -91,11 +91,12 @@ bool CheckSums(const std::string& headerPath, const WfdbHeader& header, std::siz
   return true;
 }
 
-bool ReadSmallFile(const std::string& path, std::string& out, std::string& error) {
+bool ReadSmallFile(const std::string& path, std::string& out, std::string& error, long long limit = kMaxHeaderBytes,
+                   const char* what = "a WFDB header") {
   long long size = 0;
-  if (std::string kind = NotAFileKind(path); !kind.empty()) return Fail(error, path + ": " + kind + ", not a WFDB header");
+  if (std::string kind = NotAFileKind(path); !kind.empty()) return Fail(error, path + ": " + kind + ", not " + what);
   if (!IsRegular(path, &size)) return Fail(error, path + ": no such file");
-  if (size > kMaxHeaderBytes) return Fail(error, path + ": too large for a WFDB header");
+  if (size > limit) return Fail(error, path + ": too large for " + std::string(what));
   Fd f(open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (f.fd < 0) return Fail(error, path + ": " + std::strerror(errno));
   out.assign(static_cast<std::size_t>(size), '\0');
@@ -109,6 +110,20 @@ bool ReadSmallFile(const std::string& path, std::string& out, std::string& error
   }
   out.resize(done);
   return true;
+}
+
+// The record's reference beat labels lie beside its header, as "<record>.atr".
+std::function<bool(std::vector<BeatLabel>&, std::string&)> BeatReader(const std::string& headerPath, double rate) {
+  std::string path = headerPath.substr(0, headerPath.size() - 4) + ".atr";
+  if (!IsRegular(path)) return {};
+  return [path, rate](std::vector<BeatLabel>& beats, std::string& error) {
+    std::string bytes;
+    if (!ReadSmallFile(path, bytes, error, static_cast<long long>(kMaxAnnotationBytes), "an annotation file"))
+      return false;
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    if (!ReadMitAnnotations({data, bytes.size()}, rate, beats, error)) return Fail(error, path + ": " + error);
+    return true;
+  };
 }
 }  // namespace
 
@@ -125,8 +140,10 @@ bool OpenWfdbRecord(const std::string& path, EcgRecord& record, std::string& err
   const std::string headerPath = HeaderPath(path);
   WfdbHeader header;
   if (!ReadWfdbHeader(headerPath, header, error)) return false;
-  return header.segments.empty() ? OpenWfdbSingle(headerPath, header, record, error)
-                                 : OpenWfdbSegments(headerPath, header, record, error);
+  const bool ok = header.segments.empty() ? OpenWfdbSingle(headerPath, header, record, error)
+                                          : OpenWfdbSegments(headerPath, header, record, error);
+  if (ok) record.beats = BeatReader(headerPath, header.frequency);
+  return ok;
 }
 
 bool OpenWfdbSingle(const std::string& headerPath, const WfdbHeader& parsed, EcgRecord& record, std::string& error) {

@@ -9,12 +9,13 @@
 # record readers, through a file), wfdb (the WFDB header parser and signal
 # decoder, in memory), edf (EDF, EDF+, BDF and BDF+ through
 # EDFlib), wfdb_segments (a multi-segment WFDB record, its segments and
-# checksums), record_folders (a WFDB record seen as folders of strips). A finding stops the run
+# checksums), record_folders (a WFDB record seen as folders of strips),
+# mit_annotations (the MIT beat annotation reader, in memory). A finding stops the run
 # with a failure and leaves its input in build-fuzz/ (crash-*, leak-*, ...).
 set -eu
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
-targets=${*:-loader key_script dos_names dicom gdf aecg scp wfdb edf wfdb_segments record_folders}
+targets=${*:-loader key_script dos_names dicom gdf aecg scp wfdb edf wfdb_segments record_folders mit_annotations}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build="$root/build-fuzz"
 # std::source_location needs clang 15 or later; Debian 12's clang++ is 14.

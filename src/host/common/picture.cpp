@@ -39,7 +39,10 @@ bool WritePngFile(std::FILE* file, const Picture& picture, const PngCalls& lib) 
   png_color palette[16];
   for (int i = 0; i < 16; ++i) palette[i] = {picture.palette[i].r, picture.palette[i].g, picture.palette[i].b};
   lib.setPlte(w.png, w.info, palette, 16);
-  if (picture.dpiX > 0 && picture.dpiY > 0) {
+  if (picture.pixelsPerMetre > 0) {
+    const auto perMetre = static_cast<png_uint_32>(picture.pixelsPerMetre);
+    lib.setPhys(w.png, w.info, perMetre, perMetre, PNG_RESOLUTION_METER);
+  } else if (picture.dpiX > 0 && picture.dpiY > 0) {
     // Pixels per metre, so that printing the picture keeps its size.
     auto perMetre = [](int dpi) { return static_cast<png_uint_32>(dpi * 10000 / 254.0 + 0.5); };
     lib.setPhys(w.png, w.info, perMetre(picture.dpiX), perMetre(picture.dpiY), PNG_RESOLUTION_METER);

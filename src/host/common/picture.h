@@ -25,6 +25,7 @@ struct Picture {
   std::vector<std::uint8_t> index;  // width * height values 0-15
   std::array<Rgb8, 16> palette{};
   int dpiX = 0, dpiY = 0;  // the size of a pixel on paper; 0: not stated
+  int pixelsPerMetre = 0;  // the same in both directions, where a whole dpi cannot say it; 0: dpi rules
 };
 
 // blinkVisible: whether characters with the blink bit show in this phase;

@@ -25,6 +25,23 @@ std::string JsonText(const std::optional<std::string>& s) { return s ? JsonText(
 std::string JsonWord(const std::string& s) { return s.empty() ? "null" : JsonText(s); }
 std::string JsonNumber(const std::optional<double>& v, int decimals) { return v ? Fixed(*v, decimals) : "null"; }
 
+// A beat is under the cursor while the cursor stands within its QRS
+// complex or close beside it; further off, it names no beat.
+constexpr double kBeatReach = 0.15;
+
+std::optional<BeatMark> BeatUnder(const std::vector<BeatMark>& beats, double seconds) {
+  std::optional<BeatMark> best;
+  for (const BeatMark& b : beats)
+    if (std::abs(b.seconds - seconds) <= kBeatReach && (!best || std::abs(b.seconds - seconds) < std::abs(best->seconds - seconds)))
+      best = b;
+  return best;
+}
+
+std::string BeatJson(const std::optional<BeatMark>& b) {
+  if (!b) return "null";
+  return std::string("{\"label\": ") + JsonString(std::string(1, b->label)) + ", \"time_s\": " + Fixed(b->seconds, 3) + "}";
+}
+
 double SampleMs(int sample) { return (sample - 1) * 1000.0 / kSamplesPerSecond; }
 
 std::optional<std::string> Joined(const std::vector<std::string>& warnings) {
@@ -88,6 +105,7 @@ std::string ReadoutJson(const Readout& r) {
          ", \"next_mark\": " + JsonWord(r.nextMark) + ", \"value\": " + JsonNumber(r.value, 4) +
          ", \"value_text\": " + JsonWord(r.valueText) + ", \"unit\": " + JsonWord(r.unit) +
          ", \"warning\": " + JsonText(r.warning) + ", \"message\": " + JsonWord(r.message) +
+         ", \"beat\": " + BeatJson(r.beat) +
          ", \"line\": " + JsonText(r.line) + "}";
 }
 
@@ -148,6 +166,10 @@ Readout ReadoutKeeper::Measuring() const {
       // Until an isoline is marked the level is the row the strip's samples
       // are centred on, which need not be the patient's isoline.
       line += kSep + Fixed(*r.levelMv, 2) + (fromIsoline ? " mV from the isoline" : " mV from the strip's middle row");
+    }
+    if (strip_) {
+      r.beat = BeatUnder(strip_->beats, strip_->startSeconds + (v.sample - 1) / kSamplesPerSecond);
+      if (r.beat) line += kSep + "beat " + r.beat->label + " at " + Fixed(r.beat->seconds, 2) + " s";
     }
     if (!v.shown) line += kSep + "cursor hidden after the right end: the next Space starts again at the left";
   } else {

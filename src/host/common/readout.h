@@ -18,6 +18,21 @@
 
 struct Display;
 
+// A beat the record's own annotations label, in seconds from the record's
+// start.
+struct BeatMark {
+  double seconds = 0;
+  char label = 'N';
+  bool operator==(const BeatMark&) const = default;
+};
+
+// Where the open strip lies in the record it was cut from, and the record's
+// beat labels about it: what names the beat under the cursor.
+struct StripInRecord {
+  double startSeconds = 0;  // the strip's first sample
+  std::vector<BeatMark> beats;  // in time order
+};
+
 struct Readout {
   // "menu", "confirm", "chooser", "form", "text", "intervals",
   // "amplitudes", "results", "replay"; empty before the first picture.
@@ -31,6 +46,7 @@ struct Readout {
   std::string valueText, unit;  // as the screen would show it; "s" or "mV"
   std::optional<std::string> warning;
   std::string message;  // "report written: ...", "printout: ..."
+  std::optional<BeatMark> beat;  // the record's labelled beat under the cursor
   std::string line;     // the whole readout as one line of text
   bool operator==(const Readout&) const = default;
 };
@@ -69,6 +85,9 @@ class ReadoutKeeper : public AnalysisSink {
   void NoteDisplay(const Display& display);
   // Where a printout went, as the host saw it.
   void NoteMessage(const std::string& message);
+  // The record the cardiogram just loaded was cut from; nothing for one
+  // that is a file of its own.
+  void NoteStrip(std::optional<StripInRecord> strip) { strip_ = std::move(strip); }
 
   const Readout& Current() const { return current_; }
 
@@ -78,6 +97,7 @@ class ReadoutKeeper : public AnalysisSink {
   Readout Measuring() const;
 
   Readout current_;
+  std::optional<StripInRecord> strip_;
   const Measurement* measurement_ = nullptr;  // while an analysis's graphics stand
   MeasuringScreen screen_ = MeasuringScreen::Intervals;
   int index_ = -1;  // the measurement under way; -1 between them

@@ -36,6 +36,7 @@
 #include "host/headless/headless_host.h"
 #include "host/headless/printer_fault.h"
 #include "host/headless/readout_file.h"
+#include "host/overview/overview_picture.h"
 #include "host/records/record_folders.h"
 #include "host/headless/snapshot.h"
 #include "host/headless/results_file.h"
@@ -158,6 +159,7 @@ struct Request {
   std::optional<PrinterFault> printerFault;
   std::string resultsPath;
   std::string readoutPath;
+  std::string overviewDir;
   bool speak = false;
 };
 
@@ -225,6 +227,34 @@ Refusal TakeReadout(Request& r, const std::string& value) {
   return {};
 }
 
+Refusal TakeOverview(Request& r, const std::string& value) {
+  struct stat st {};
+  if (stat(value.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "--overview " + Quoted(value) + ": no such directory";
+  if (access(value.c_str(), W_OK) != 0) return "--overview " + Quoted(value) + ": cannot write pictures there";
+  r.overviewDir = value;
+  return {};
+}
+
+// Writes the overview of each record strip the program loads, as
+// overview-N.png for the N-th.
+class OverviewFiles {
+ public:
+  explicit OverviewFiles(std::string dir) : dir_(std::move(dir)) {}
+  void Note(const RecordStrip* strip) {
+    if (dir_.empty() || !strip) return;
+    const std::string path = dir_ + "/overview-" + std::to_string(++count_) + ".png";
+    Picture panel;
+    std::string error;
+    if (!DrawOverview(*strip, kOverviewPixelsPerMm, panel, error))
+      std::cerr << "velmor-headless: " << strip->fileName << ": " << error << "\n";
+    if (!WritePng(path, panel)) std::cerr << "velmor-headless: cannot write " << Quoted(path) << "\n";
+  }
+
+ private:
+  std::string dir_;
+  int count_ = 0;
+};
+
 Refusal TakeSpeak(Request& r, const std::string&) {
   r.speak = true;
   return {};
@@ -263,6 +293,9 @@ std::vector<CommandOption> OptionTable(Request& r) {
       {"--readout", value, into(TakeReadout),
        "  --readout FILE   write the readout (cursor, values, warnings, where reports\n"
        "                   and printouts went) as one JSON object a line when it changes\n"},
+      {"--overview", value, into(TakeOverview),
+       "  --overview DIR   write the overview of each record strip opened beside the\n"
+       "                   screen as DIR/overview-N.png (N from 1)\n"},
       {"--speak", OptionTakes::kNothing, into(TakeSpeak),
        "  --speak          say the readout and the text screens through speech-dispatcher\n"},
   };
@@ -309,12 +342,18 @@ int main(int argc, char** argv) {
   HeadlessHost headless(std::move(setup));
   PosixFiles hostFiles;
   RecordFolders files(hostFiles, "velmor-headless");
+  ResultsFile results;
+  OverviewFiles overviews(r.overviewDir);
+  files.onStrip = [&](std::shared_ptr<const RecordStrip> strip) {
+    readout.NoteStrip(strip ? std::optional(ReadoutPlace(*strip)) : std::nullopt);
+    results.NoteStrip(strip);
+    overviews.Note(strip.get());
+  };
   std::unique_ptr<HostPrinter> sink = MakeOptionsPrinter(r.host);
   std::optional<FaultyPrinter> faulty;
   if (r.printerFault) faulty.emplace(*sink, *r.printerFault);
   PrintWatch printer(faulty ? static_cast<HostPrinter&>(*faulty) : *sink,
                      [&readout, &sink, &r] { readout.NoteMessage("printout: " + PrintoutPlace(*sink, r.host.printer)); });
-  ResultsFile results;
   ReportNotice notice("velmor-headless");
   AnalysisFanout analyses;
   analyses.Add(notice);

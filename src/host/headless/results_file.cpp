@@ -56,6 +56,18 @@ std::string Norm(const NormJudgement& n) {
   return ", \"out_of_norm\": " + (n.outside ? Bool(*n.outside) : std::string("null")) + ", \"why\": " + JsonString(n.why);
 }
 
+// The record's beat labels inside the strip, each with the strip's sample
+// nearest to it.
+std::string BeatsJson(const RecordStrip& strip) {
+  std::string out;
+  for (const BeatLabel& b : BeatsWithin(*strip.beats, strip.startSeconds, strip.startSeconds + strip.seconds)) {
+    const long sample = 1 + std::lround((b.seconds - strip.startSeconds) * kSamplesPerSecond);
+    out += std::string(out.empty() ? "" : ", ") + "{\"label\": " + JsonString(std::string(1, b.label)) +
+           ", \"time_s\": " + Num(b.seconds, 3) + ", \"sample\": " + std::to_string(sample) + "}";
+  }
+  return "[" + out + "]";
+}
+
 std::string Marks(const MarkPair& p, const char* first, const char* second, const SampleTrace& trace, int scale) {
   if (!p.taken) return "[]";
   return "[" + Mark(first, p.first, trace, scale) + ", " + Mark(second, p.second, trace, scale) + "]";
@@ -104,7 +116,9 @@ void ResultsFile::AnalysisDone(const Measurement& m, const ConfirmedHeader& h) {
   // What the readout warned of: a script must not take such a value for a sound one.
   std::string warnings;
   for (const std::string& w : AnalysisWarnings(m)) warnings += (warnings.empty() ? "" : ", ") + Str(w);
-  e += ",\n      \"warnings\": [" + warnings + "]\n";
+  e += ",\n      \"warnings\": [" + warnings + "]";
+  if (strip_) e += ",\n      \"beats\": " + BeatsJson(*strip_);
+  e += "\n";
   entries_.push_back(e);
   pdf_.emplace_back();
 }

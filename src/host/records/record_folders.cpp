@@ -18,6 +18,8 @@ struct RecordFolders::Opened {
   std::string error;
   EcgRecord record;
   RecordTree tree;
+  // Read with the first strip made, so that a listing costs nothing.
+  mutable std::shared_ptr<const std::vector<BeatLabel>> beats;
 };
 
 // An open strip: made at its first read, so that the chooser's trial open
@@ -78,7 +80,22 @@ bool MakeStripBytes(const EcgRecord& record, const RecordTree& tree, const TreeN
   bytes = CardiogramBytes(header, strips.traces[0]);
   return true;
 }
+
+// The record's beat labels, read once; a damaged annotation file is told
+// once and the record goes on without labels.
+std::shared_ptr<const std::vector<BeatLabel>> BeatsOf(const EcgRecord& record, const std::string& path,
+                                                      const std::string& program) {
+  auto beats = std::make_shared<std::vector<BeatLabel>>();
+  if (std::string error; record.beats && !record.beats(*beats, error)) {
+    beats->clear();
+    std::fprintf(stderr, "%s: %s: %s; the record opens without its beat labels\n", program.c_str(), path.c_str(),
+                 error.c_str());
+  }
+  return beats;
+}
 }  // namespace
+
+
 
 namespace {
 // The readers' extensions, read once from the registry, since a listing asks
@@ -227,7 +244,11 @@ std::optional<HostEntry> RecordFolders::Stat(const std::string& path) {
 
 int RecordFolders::Open(const std::string& path, bool write, int& handle) {
   auto place = Locate(path);
-  if (!place) return real_.Open(path, write, handle);
+  if (!place) {
+    // A cardiogram of the host's own: nothing of a record stands beside it.
+    if (onStrip && EndsWithNoCase(path, ".car")) onStrip(nullptr);
+    return real_.Open(path, write, handle);
+  }
   if (place->rest.empty()) return 5;
   auto opened = Record(place->recordPath, place->record);
   if (!opened->ok) return 2;
@@ -254,12 +275,28 @@ int RecordFolders::Read(int handle, std::span<std::uint8_t> into, std::size_t& g
     if (!MakeStripBytes(s.record->record, s.record->tree, s.node, s.bytes, error)) {
       s.bytes.clear();
       std::fprintf(stderr, "%s: %s: %s\n", program_.c_str(), s.record->path.c_str(), error.c_str());
+    } else if (onStrip) {
+      onStrip(Described(s));
     }
   }
   got = std::min(into.size(), s.bytes.size() - std::min(s.at, s.bytes.size()));
   std::copy_n(s.bytes.data() + std::min(s.at, s.bytes.size()), got, into.data());
   s.at += got;
   return 0;
+}
+
+std::shared_ptr<const RecordStrip> RecordFolders::Described(const Strip& s) {
+  const Opened& opened = *s.record;
+  if (!opened.beats) opened.beats = BeatsOf(opened.record, opened.path, program_);
+  auto out = std::make_shared<RecordStrip>();
+  out->record = std::shared_ptr<const EcgRecord>(s.record, &opened.record);
+  const auto slash = opened.path.rfind('/');
+  out->fileName = slash == std::string::npos ? opened.path : opened.path.substr(slash + 1);
+  out->signal = opened.tree.signals[static_cast<std::size_t>(s.node.signal)].signal;
+  out->startSeconds = static_cast<double>(StripStart(s.node.unit)) / kStripRate;
+  out->seconds = kStripSamples / kStripRate;
+  out->beats = opened.beats;
+  return out;
 }
 
 int RecordFolders::Create(const std::string& path, bool exclusive, int& handle) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host/records/record_strip.h"
 #include "platform/host_files.h"
 
 class RecordFolders : public HostFileSystem {
@@ -35,6 +36,10 @@ class RecordFolders : public HostFileSystem {
   // Whether path is a record file shown as a folder, or lies inside one.
   bool Virtual(const std::string& path);
 
+  // Hears of each cardiogram the program loads: the record strip it read,
+  // or nullptr for a cardiogram file of the host's own.
+  std::function<void(std::shared_ptr<const RecordStrip>)> onStrip;
+
   struct Opened;
   struct Strip;
 
@@ -42,6 +47,7 @@ class RecordFolders : public HostFileSystem {
   struct Place;
   std::optional<Place> Locate(const std::string& path);
   std::shared_ptr<const Opened> Record(const std::string& path, const HostEntry& entry);
+  std::shared_ptr<const RecordStrip> Described(const Strip& strip);
 
   HostFileSystem& real_;
   std::string program_;

@@ -1,0 +1,30 @@
+// The beats a record's own annotations label (N, V, A, ...), and the reader
+// of the MIT annotation format that WFDB records carry them in (".atr").
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+struct BeatLabel {
+  double seconds = 0;  // from the record's start
+  char label = 'N';    // the annotation's mnemonic
+  bool operator==(const BeatLabel&) const = default;
+};
+
+// An annotation file larger than this is not one a record carries (a day
+// of beats takes well under a megabyte).
+inline constexpr std::size_t kMaxAnnotationBytes = 64u << 20;
+
+// The beat annotations of an MIT-format annotation file, in time order;
+// rhythm changes, noise marks and comments are passed over. rate is the
+// record's frames per second, in which the times are counted unless the
+// file states its own resolution. False with a reason on a file that breaks
+// off inside an annotation or does not end where the format says.
+bool ReadMitAnnotations(std::span<const std::uint8_t> bytes, double rate, std::vector<BeatLabel>& beats,
+                        std::string& error);
+
+// The beats in [from, to) seconds.
+std::span<const BeatLabel> BeatsWithin(std::span<const BeatLabel> beats, double from, double to);
+// The beat nearest to seconds within reach seconds, or nullptr.
+const BeatLabel* BeatNear(std::span<const BeatLabel> beats, double seconds, double reach);
