@@ -276,6 +276,37 @@ else
   close_window "in the patient form"
 fi
 
+# A strip opened from record 100: the overview panel stands at the right of
+# the picture, at 2 pixels a millimetre in a window whose picture is 640 x
+# 480, pixel for pixel the panel velmor-headless writes for the same strip;
+# Alt+O hides it (typing nothing) and the picture has the window again.
+record=$here/../data/mitdb-100
+mkdir "$work/record" "$work/record/rec"
+cp "$record/100.hea" "$record/100.dat" "$record/100.atr" "$work/record/rec/"
+set -- --drive "C=$work/record" --home "$work/record" --cwd "$work/record/rec"
+to_strip="{Down}{Enter}{Right}{Right}{Enter}{Right}{Right}{Enter}{Right}{Right}{Right}{Enter}{Right}{Right}{Enter}{Right}{Right}{Enter}"
+rm -rf "$work/panels" && mkdir "$work/panels"
+(cd "$work/record" && "$headless" "$@" --overview "$work/panels" --keys "$to_strip" >/dev/null 2>&1)
+[ -f "$work/panels/overview-1.png" ] || fail "velmor-headless wrote no overview"
+start_window "$@"
+xdotool windowsize --sync "$window" 1180 512
+xdotool key --delay 30 Down Return Right Right Return Right Right Return Right Right Right Return Right Right Return Right Right Return
+started=$(date +%s)
+while :; do
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  import -window root "$work/root.png"
+  convert "$work/root.png" -crop "540x480+$((X + 640))+$Y" +repage "$work/panel.png"
+  differ=$(compare -metric AE "$work/panel.png" "$work/panels/overview-1.png" null: 2>&1)
+  [ "$differ" = 0 ] && break
+  in_time "$started" || fail "the overview panel: $differ pixels differ from velmor-headless's (window ${WIDTH}x${HEIGHT})"
+  sleep 0.1
+done
+echo "window_test: the overview panel matches velmor-headless's"
+xdotool key alt+o
+clock_pictures record_form "$to_strip" "$@" || fail "velmor-headless did not run"
+expect_picture record_form
+close_window "with the overview"
+
 # A short cardiogram file stops the program with run-time error 100: the
 # window keeps the screen with the error line until a key, then exits 100.
 mkdir "$work/broken"

@@ -30,8 +30,8 @@ constexpr int kNoDisplay = 1;
 const ProgramAbout kAbout = {
     "velmor",
     "The Velmor electrocardiograph workstation in a window. Alt+Enter toggles full\n"
-    "screen, Alt+R the readout under the picture; closing the window ends the run\n"
-    "with exit code 255.",
+    "screen, Alt+R the readout under the picture, Alt+O the overview of a record\n"
+    "beside it; closing the window ends the run with exit code 255.",
     "[options]",
 };
 
@@ -49,7 +49,7 @@ std::string DisplayTried() {
 int main(int argc, char** argv) {
   const auto processStart = LatencyTrace::ProcessStart();
   HostOptions options;
-  bool readoutShown = true, speak = false;
+  bool readoutShown = true, speak = false, overview = true;
   std::vector<CommandOption> table = {
       {"--no-readout", OptionTakes::kNothing,
        [&](const std::string&) {
@@ -57,6 +57,13 @@ int main(int argc, char** argv) {
          return Refusal();
        },
        "  --no-readout     start with the readout under the picture hidden (Alt+R shows it)\n"},
+      {"--no-overview", OptionTakes::kNothing,
+       [&](const std::string&) {
+         overview = false;
+         return Refusal();
+       },
+       "  --no-overview    no overview of a record beside the picture (Alt+O hides and\n"
+       "                   shows it otherwise)\n"},
       {"--speak", OptionTakes::kNothing,
        [&](const std::string&) {
          speak = true;
@@ -94,6 +101,11 @@ int main(int argc, char** argv) {
   readout.onChange = [&host](const Readout& now) { host.SetStatus(now.line); };
   host.onNewPicture = [&readout](const Display& d) { readout.NoteDisplay(d); };
   host.ShowStatus(readoutShown);
+  host.AllowOverview(overview);
+  files.onStrip = [&host, &readout](std::shared_ptr<const RecordStrip> strip) {
+    readout.NoteStrip(strip ? std::optional(ReadoutPlace(*strip)) : std::nullopt);
+    host.SetOverview(std::move(strip));
+  };
   PrintWatch printer(*sink, [&] { readout.NoteMessage("printout: " + PrintoutPlace(*sink, options.printer)); });
   ReportNotice notice("velmor");
   std::unique_ptr<PdfReportWriter> pdf = MakePdfReports(options);

@@ -9,6 +9,7 @@
 #include "host/common/blink.h"
 #include "host/common/precise_sleep.h"
 #include "host/common/processor_info.h"
+#include "host/overview/overview_picture.h"
 #include "host/window/key_map.h"
 #include "host/window/status_line.h"
 #include "host/window/window_manager.h"
@@ -45,22 +46,76 @@ Rect Letterbox(int width, int height) {
   return r;
 }
 
+// The overview panel beside the picture: as high as it, 9:8 (270 x 240 mm).
+int PanelWidth(int height) { return height * 9 / 8; }
+
 // The first window: a 4:3 size of about four fifths of the desktop's usable
-// height, kept inside nine tenths of its width.
-void FirstSize(int& width, int& height) {
+// height (and as much wider as the overview panel needs, with one), kept
+// inside nine tenths of its width.
+void FirstSize(int& width, int& height, bool panel) {
   SDL_Rect usable{0, 0, 800, 600};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) usable = {0, 0, 800, 600};
   height = usable.h * 4 / 5;
-  width = height * 4 / 3;
+  width = height * 4 / 3 + (panel ? PanelWidth(height) : 0);
   if (width > usable.w * 9 / 10) {
     width = usable.w * 9 / 10;
-    height = width * 3 / 4;
+    height = panel ? width * 24 / 59 : width * 3 / 4;
   }
   width = std::max(width, kMinimumWidth);
   height = std::max(height, kMinimumHeight);
 }
 
 }  // namespace
+
+struct WindowHost::Boxes {
+  Rect picture, panel;  // panel.w == 0: none
+};
+
+WindowHost::Boxes WindowHost::Layout(int width, int height) const {
+  Boxes b;
+  if (!PanelShown()) {
+    b.picture = Letterbox(width, height);
+    return b;
+  }
+  // The 4:3 picture and the 9:8 panel side by side, as large as fits, centred.
+  int h = height;
+  if (h * 4 / 3 + PanelWidth(h) > width) h = width * 24 / 59;
+  h = std::max(h, 1);
+  const int w = h * 4 / 3, total = w + PanelWidth(h);
+  b.picture = {(width - total) / 2, (height - h) / 2, w, h};
+  b.panel = {b.picture.x + w, b.picture.y, total - w, h};
+  return b;
+}
+
+void WindowHost::SetOverview(std::shared_ptr<const RecordStrip> strip) {
+  if (!overviewAllowed_ || strip == overview_) return;
+  overview_ = std::move(strip);
+  forceRedraw_ = true;
+}
+
+void WindowHost::ShowOverview(bool shown) {
+  if (shown == overviewShown_) return;
+  overviewShown_ = shown;
+  forceRedraw_ = true;
+}
+
+void WindowHost::DrawPanel(std::uint32_t* pixels, std::size_t pitch, int x, int y, int width, int height) {
+  // Drawn at the whole pixels a millimetre its box holds, so that the grid
+  // stays sharp, then scaled the rest of the way as the picture is; in a
+  // box too small for two, drawn at two and scaled down, as at one its
+  // texts would not fit.
+  const int ppm = std::max(kOverviewPixelsPerMm, height / static_cast<int>(kOverviewHeightMm));
+  if (panelOf_ != overview_.get() || panelPpm_ != ppm) {
+    std::string error;
+    if (!DrawOverview(*overview_, ppm, panel_, error) && panelOf_ != overview_.get())
+      std::fprintf(stderr, "velmor: %s: %s\n", overview_->fileName.c_str(), error.c_str());
+    panelOf_ = overview_.get();
+    panelPpm_ = ppm;
+  }
+  if (panelXs_.source != panel_.width || panelXs_.target != width) panelXs_ = MakeScaleAxis(panel_.width, width);
+  if (panelYs_.source != panel_.height || panelYs_.target != height) panelYs_ = MakeScaleAxis(panel_.height, height);
+  ScaleRegion(panel_, panelXs_, panelYs_, 0, 0, width, height, pixels + static_cast<std::size_t>(y) * pitch + x, pitch);
+}
 
 bool WindowHost::Open(std::string& error, Clock::time_point processStart) {
   // Draw into the window's own pixels: no renderer, so SDL loads no OpenGL,
@@ -80,7 +135,7 @@ bool WindowHost::Open(std::string& error, Clock::time_point processStart) {
   }
   sdlStarted_ = true;
   int width = 0, height = 0;
-  FirstSize(width, height);
+  FirstSize(width, height, overviewAllowed_);
   height += StatusHeight(height);  // the picture as large as without the status line
   window_ = SDL_CreateWindow("Velmor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                              SDL_WINDOW_RESIZABLE);
@@ -215,6 +270,11 @@ void WindowHost::Handle(const SDL_Event& event) {
         dropAltText_ = true;
         break;
       }
+      if (key.scancode == SDL_SCANCODE_O && (key.mod & KMOD_ALT) && !(key.mod & KMOD_CTRL)) {
+        if (!event.key.repeat) ShowOverview(!overviewShown_);
+        dropAltText_ = true;
+        break;
+      }
       if (auto pc = TranslateKeyDown(key)) {
         keys_.push_back(*pc);
         trace_.KeySeen(KeyEventTime(event.key.timestamp));
@@ -337,7 +397,8 @@ SDL_Surface* WindowHost::DrawingTarget(SDL_Surface* surface, bool& whole) {
 void WindowHost::Scale(SDL_Surface* target, bool whole) {
   const Picture& shown = frame_.Shown();
   const int pictureHeight = std::max(1, target->h - StatusHeight(target->h));
-  const Rect box = Letterbox(target->w, pictureHeight);
+  const Boxes boxes = Layout(target->w, pictureHeight);
+  const Rect box = boxes.picture;
   if (xs_.source != shown.width || xs_.target != box.w) xs_ = MakeScaleAxis(shown.width, box.w);
   if (ys_.source != shown.height || ys_.target != box.h) ys_ = MakeScaleAxis(shown.height, box.h);
 
@@ -357,6 +418,7 @@ void WindowHost::Scale(SDL_Surface* target, bool whole) {
       }
     }
     ScaleRegion(shown, xs_, ys_, 0, 0, box.w, box.h, pixels + static_cast<std::size_t>(box.y) * pitch + box.x, pitch);
+    if (boxes.panel.w > 0) DrawPanel(pixels, pitch, boxes.panel.x, boxes.panel.y, boxes.panel.w, boxes.panel.h);
     written_.push_back({0, 0, target->w, target->h});
   } else {
     for (const PixelRect& c : frame_.Changed()) {

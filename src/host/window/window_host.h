@@ -14,6 +14,7 @@
 #include "host/common/blink.h"
 #include "host/common/even_scale.h"
 #include "host/common/frame_diff.h"
+#include "host/records/record_strip.h"
 #include "host/window/latency_trace.h"
 #include "platform/display.h"
 #include "platform/host_port.h"
@@ -48,6 +49,13 @@ class WindowHost : public HostPort {
   // it), and its text. The picture keeps its 4:3 above it.
   void ShowStatus(bool shown);
   void SetStatus(const std::string& utf8);
+  // The overview of the record a strip came from, in a panel at the right of
+  // the picture (Alt+O hides and shows it): its strip, or nullptr for a
+  // cardiogram that is no record's, which shows no panel. Allowed before
+  // Open (false: no panel ever, the first window as wide as the picture).
+  void AllowOverview(bool allowed) { overviewAllowed_ = allowed; }
+  void SetOverview(std::shared_ptr<const RecordStrip> strip);
+  void ShowOverview(bool shown);
   // Told of every new picture before it is drawn, at most once a refresh.
   std::function<void(const Display&)> onNewPicture;
 
@@ -81,6 +89,12 @@ class WindowHost : public HostPort {
   int StatusHeight(int targetHeight) const;
   // Draws the status strip at the target's foot; adds it to written_.
   void DrawStatus(SDL_Surface* target);
+  // Where the picture and the overview panel go in a target area this large.
+  struct Boxes;
+  Boxes Layout(int width, int height) const;
+  bool PanelShown() const { return overviewAllowed_ && overviewShown_ && overview_ != nullptr; }
+  // Draws the overview panel into its box, made anew at the box's size.
+  void DrawPanel(std::uint32_t* pixels, std::size_t pitch, int x, int y, int width, int height);
 
   SDL_Window* window_ = nullptr;
   SDL_Surface* scratch_ = nullptr;  // used only when the window's pixels are not XRGB8888
@@ -116,5 +130,14 @@ class WindowHost : public HostPort {
 
   std::string status_;
   bool statusShown_ = false, statusDirty_ = false;
-  bool dropAltText_ = false;  // the text an Alt+R may bring is not typed
+  bool dropAltText_ = false;  // the text an Alt+R or Alt+O may bring is not typed
+
+  bool overviewAllowed_ = true, overviewShown_ = true;
+  std::shared_ptr<const RecordStrip> overview_;
+  // The panel as last drawn, for which strip and at how many pixels a
+  // millimetre, and its scaling to its box.
+  Picture panel_;
+  const RecordStrip* panelOf_ = nullptr;
+  int panelPpm_ = 0;
+  ScaleAxis panelXs_, panelYs_;
 };
