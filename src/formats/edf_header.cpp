@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <span>
+#include <strings.h>
 
 #include "formats/fail.h"
+#include "formats/record_files.h"
 
 namespace {
 constexpr int kMostSignals = 4096;
@@ -108,6 +110,15 @@ bool PlusWithoutAnnotations(const EdfHeader& h) {
   });
 }
 
+bool OpenTaggedPlusAsPlain(const std::string& path, const EdfHeader& header, std::shared_ptr<OpenFile> file,
+                           EcgRecord& record) {
+  if (!PlusWithoutAnnotations(header)) return false;
+  OpenPlainEdf(path, header, std::move(file), record);
+  record.warning = path + ": tagged " + header.reserved.substr(0, 5) + " but holds no annotation signal; read as plain " +
+                   (header.sampleBytes == 3 ? "BDF" : "EDF");
+  return true;
+}
+
 void OpenPlainEdf(const std::string& path, const EdfHeader& h, std::shared_ptr<OpenFile> file, EcgRecord& record) {
   record = EcgRecord{};
   record.name = FileStem(path);
@@ -152,4 +163,15 @@ void OpenPlainEdf(const std::string& path, const EdfHeader& h, std::shared_ptr<O
     }
     return true;
   };
+}
+
+bool LooksLikeEdf(const std::string& path) {
+  const std::string head = FileHead(path, 8);
+  return head == "0       " || head == "\xff" "BIOSEMI";
+}
+
+bool ClaimsEdf(const std::string& path) {
+  const std::size_t dot = path.rfind('.');
+  return (dot != std::string::npos && strcasecmp(path.c_str() + dot, ".edf") == 0 && IsRegularFile(path)) ||
+         LooksLikeEdf(path);
 }

@@ -29,6 +29,11 @@ bool ReadEdfHeader(const OpenFile& file, EdfHeader& out, std::string& error);
 // Tagged EDF+ (or BDF+) continuous, with no annotation signal: EDFlib
 // refuses such a file, though its signals are plain EDF's.
 bool PlusWithoutAnnotations(const EdfHeader& header);
+// A file tagged EDF+ (or BDF+) continuous that holds no annotation signal
+// opened as plain EDF, with the one line of warning that says so; false,
+// leaving record alone, for any other file.
+bool OpenTaggedPlusAsPlain(const std::string& path, const EdfHeader& header, std::shared_ptr<OpenFile> file,
+                           EcgRecord& record);
 // Opens the file as plain EDF (or BDF) from its header: its signals, its
 // patient and recording fields, its start.
 void OpenPlainEdf(const std::string& path, const EdfHeader& header, std::shared_ptr<OpenFile> file,

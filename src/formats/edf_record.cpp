@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <strings.h>
 
+#include "formats/edf_facts.h"
 #include "formats/edf_header.h"
 #include "formats/edf_library.h"
 #include "formats/fail.h"
@@ -29,43 +29,16 @@ std::string OpenFault(int code) {
   switch (code) {
     case EDFLIB_MALLOC_ERROR: return "out of memory";
     case EDFLIB_NO_SUCH_FILE_OR_DIRECTORY: return "no such file";
-    case EDFLIB_FILE_CONTAINS_FORMAT_ERRORS: return "not a valid EDF file (its header or size is wrong)";
+    case EDFLIB_FILE_CONTAINS_FORMAT_ERRORS: return kEdfFormatErrors;
     case EDFLIB_MAXFILES_REACHED: return "too many open EDF files";
-    case EDFLIB_FILE_READ_ERROR: return "cannot be read, or too short for an EDF header";
+    case EDFLIB_FILE_READ_ERROR: return kEdfReadError;
     case EDFLIB_FILE_ALREADY_OPENED: return "already open";
-    case EDFLIB_FILE_IS_DISCONTINUOUS: return "a discontinuous EDF+D file; only continuous files can be imported";
+    case EDFLIB_FILE_IS_DISCONTINUOUS: return kEdfDiscontinuous;
     default: return "cannot be read as EDF (EDFlib error " + std::to_string(code) + ")";
   }
 }
 
-// Whole years from the birth date to the start of the recording.
-std::string AgeAt(const edf_hdr_struct& h) {
-  if (h.birthdate_year <= 0 || h.startdate_year <= 0) return {};
-  int age = h.startdate_year - h.birthdate_year;
-  if (h.startdate_month < h.birthdate_month ||
-      (h.startdate_month == h.birthdate_month && h.startdate_day < h.birthdate_day))
-    --age;
-  return age >= 0 && age < 150 ? std::to_string(age) : std::string();
-}
-
-std::string PhysicalRange(const edf_param_struct& p) {
-  char buf[96];
-  std::snprintf(buf, sizeof buf, "%g to %g %s", p.phys_min, p.phys_max, Trimmed(p.physdimension).c_str());
-  return buf;
-}
-
 }  // namespace
-
-bool LooksLikeEdf(const std::string& path) {
-  const std::string head = FileHead(path, 8);
-  return head == "0       " || head == "\xff" "BIOSEMI";
-}
-
-bool ClaimsEdf(const std::string& path) {
-  const std::size_t dot = path.rfind('.');
-  return (dot != std::string::npos && strcasecmp(path.c_str() + dot, ".edf") == 0 && IsRegularFile(path)) ||
-         LooksLikeEdf(path);
-}
 
 bool OpenEdfRecord(const std::string& path, EcgRecord& record, std::string& error) {
   // The fixed header is read here first: a file tagged EDF+ that holds no
@@ -76,12 +49,7 @@ bool OpenEdfRecord(const std::string& path, EcgRecord& record, std::string& erro
   std::string ignored;
   auto file = OpenForReading(path, ignored);
   const bool haveFixed = file && ReadEdfHeader(*file, fixed, ignored);
-  if (haveFixed && PlusWithoutAnnotations(fixed)) {
-    OpenPlainEdf(path, fixed, file, record);
-    record.warning = path + ": tagged " + fixed.reserved.substr(0, 5) + " but holds no annotation signal; read as plain " +
-                     (fixed.sampleBytes == 3 ? "BDF" : "EDF");
-    return true;
-  }
+  if (haveFixed && OpenTaggedPlusAsPlain(path, fixed, file, record)) return true;
   file.reset();
 
   // The header record is large (a slot for every possible signal); it lives
@@ -95,56 +63,33 @@ bool OpenEdfRecord(const std::string& path, EcgRecord& record, std::string& erro
     edf->close(*p);
     delete p;
   });
-  if (h->edfsignals <= 0) return Fail(error, path + ": the file holds annotations only, no signal");
-  if (h->datarecord_duration <= 0) return Fail(error, path + ": its data records have no duration");
-
-  record = EcgRecord{};
-  record.name = FileStem(path);
-  const double recordSeconds =
+  // What the file says, in the terms both readings of it share.
+  EdfFacts facts;
+  facts.plus = h->filetype == EDFLIB_FILETYPE_EDFPLUS || h->filetype == EDFLIB_FILETYPE_BDFPLUS;
+  facts.patient = Trimmed(h->patient);
+  facts.recording = Trimmed(h->recording);
+  facts.patientName = Trimmed(h->patient_name);
+  facts.gender = Trimmed(h->gender);
+  facts.patientCode = Trimmed(h->patientcode);
+  facts.adminCode = Trimmed(h->admincode);
+  facts.technician = Trimmed(h->technician);
+  facts.birthYear = h->birthdate_year;
+  facts.birthMonth = h->birthdate_month;
+  facts.birthDay = h->birthdate_day;
+  facts.start.year = h->startdate_year;
+  facts.start.month = h->startdate_month;
+  facts.start.day = h->startdate_day;
+  facts.start.hour = h->starttime_hour;
+  facts.start.minute = h->starttime_minute;
+  facts.start.second = h->starttime_second + static_cast<double>(h->starttime_subsecond) / EDFLIB_TIME_DIMENSION;
+  facts.recordSeconds =
       haveFixed ? fixed.duration : static_cast<double>(h->datarecord_duration) / EDFLIB_TIME_DIMENSION;
   for (int i = 0; i < h->edfsignals; ++i) {
     const edf_param_struct& p = h->signalparam[i];
-    EcgSignal s;
-    s.label = Trimmed(p.label);
-    s.rate = p.smp_in_datarecord / recordSeconds;
-    s.length = p.smp_in_file;
-    s.unit = Trimmed(p.physdimension);
-    // The physical range bounds every sample the file can hold: one wider
-    // than any voltage is a calibration no trace can show.
-    const double most = std::max(std::fabs(p.phys_max), std::fabs(p.phys_min)) * MillivoltsPer(s.unit);
-    if (MillivoltsPer(s.unit) != 0 && (!std::isfinite(most) || most > kMaxMillivolts))
-      return Fail(error, path + ": signal " + std::to_string(i + 1) + " (" + s.label + "): a physical range of " +
-                             PhysicalRange(p) + " cannot be right");
-    record.signals.push_back(s);
+    facts.signals.push_back({Trimmed(p.label), Trimmed(p.physdimension), p.phys_min, p.phys_max,
+                             p.smp_in_datarecord, p.smp_in_file});
   }
-
-  RecordFacts& f = record.facts;
-  const bool plus = h->filetype == EDFLIB_FILETYPE_EDFPLUS || h->filetype == EDFLIB_FILETYPE_BDFPLUS;
-  if (plus) {
-    f.name = Trimmed(h->patient_name);
-    std::string g = Trimmed(h->gender);
-    f.sex = g == "Male" ? "M" : g == "Female" ? "F" : g;
-    f.age = AgeAt(*h);
-    f.recordNumber = Trimmed(h->patientcode);
-    if (f.recordNumber.empty()) f.recordNumber = Trimmed(h->admincode);
-    f.doctor = Trimmed(h->technician);
-  } else {
-    // Plain EDF has two free texts: the patient, and the recording's own
-    // identification, which is what a record number is.
-    f.name = Trimmed(h->patient);
-    f.recordNumber = Trimmed(h->recording);
-  }
-  // The report is named after the record number, so there always is one.
-  if (f.recordNumber.empty()) f.recordNumber = record.name;
-  CivilTime start;
-  start.year = h->startdate_year;
-  start.month = h->startdate_month;
-  start.day = h->startdate_day;
-  start.hour = h->starttime_hour;
-  start.minute = h->starttime_minute;
-  start.second = h->starttime_second + static_cast<double>(h->starttime_subsecond) / EDFLIB_TIME_DIMENSION;
-  f.start = start;
-  f.startHasDate = true;
+  if (!DescribeEdfRecord(path, facts, record, error)) return false;
 
   std::vector<double> toMillivolts;
   for (const EcgSignal& s : record.signals) toMillivolts.push_back(MillivoltsPer(s.unit));

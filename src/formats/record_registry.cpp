@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "formats/dicom_record.h"
+#include "formats/edf_direct_record.h"
 #include "formats/fail.h"
 #include "formats/record_bytes.h"
 #include "formats/record_files.h"
@@ -19,6 +20,10 @@ constexpr RecordReader kReaders[] = {
     {"WFDB", "a WFDB record", LooksLikeWfdb, OpenWfdbRecord, ".hea"},
 #ifndef VELMOR_WITHOUT_EDFLIB
     {"EDF", "an EDF file", LooksLikeEdf, OpenEdfRecord, ".edf .bdf", ClaimsEdf},
+#else
+    // Without EDFlib (the page) the file's own bytes are read, checked as
+    // EDFlib checks them.
+    {"EDF", "an EDF file", LooksLikeEdf, OpenEdfRecordDirect, ".edf .bdf", ClaimsEdf},
 #endif
     {"GDF", "a GDF file", LooksLikeGdf, OpenGdfRecord, ".gdf", LooksLikeGdf},
 #ifndef VELMOR_WITHOUT_LIBXML2

@@ -2,13 +2,16 @@
 # The page's strips are the desktop's: record_strips, built for this machine
 # and for the page (run by Node.js), writes every seventh strip of record 100
 # (both signals, every time folder), and of its first 20 seconds as
-# biosig-tools' save2gdf writes them in HL7 aECG and GDF (every third strip);
-# compare_strips.cjs holds the two sets against each other.
-#   record_strips_test.sh RECORD-STRIPS WORK-DIR
+# biosig-tools' save2gdf writes them in HL7 aECG, GDF, EDF and BDF, and as
+# EDFlib writes them in EDF+ and BDF+ (every third strip); compare_strips.cjs
+# holds the two sets against each other. The page reads EDF and BDF on its
+# own, the desktop through EDFlib.
+#   record_strips_test.sh RECORD-STRIPS WORK-DIR MAKE-EDF
 # Exit status: 0 passed, 1 failed, 77 a needed tool is missing.
 set -uo pipefail
 native=$(realpath "${1:?usage: record_strips_test.sh RECORD-STRIPS WORK-DIR}")
-work=${2:?usage: record_strips_test.sh RECORD-STRIPS WORK-DIR}
+work=${2:?usage: record_strips_test.sh RECORD-STRIPS WORK-DIR MAKE-EDF}
+make_edf=$(realpath "${3:?usage: record_strips_test.sh RECORD-STRIPS WORK-DIR MAKE-EDF}")
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$work"
 work=$(realpath "$work")
@@ -18,23 +21,26 @@ if [ $status = 77 ]; then echo "record_strips_test: skipped"; exit 77; fi
 [ $status = 0 ] || { echo "record_strips_test: FAILED: not ready to run"; exit 1; }
 web=$(dirname "$page")/tools/record_strips.js
 out=$work/strips
+failed=0
 rm -rf "$out"
 mkdir -p "$out"
 records=("$here/../data/mitdb-100/100.hea 7")
+# 20 s of the record (7200 frames of three bytes) as a record of its own.
+head -c 21600 "$here/../data/mitdb-100/100.dat" >"$out/short.dat"
+printf 'short 2 360 7200\nshort.dat 212 200 11 1024 995 0 0 MLII\nshort.dat 212 200 11 1024 1011 0 0 V5\n' \
+  >"$out/short.hea"
+for kind in EDF:edf BDF:bdf; do
+  "$make_edf" "$out/short.hea" "${kind%:*}" "$out/plus.${kind#*:}" && records+=("$out/plus.${kind#*:} 3") || failed=1
+done
 if command -v save2gdf >/dev/null; then
-  # save2gdf takes minutes over the whole record: 20 s of it (7200 frames
-  # of three bytes) as a record of its own.
-  head -c 21600 "$here/../data/mitdb-100/100.dat" >"$out/short.dat"
-  printf 'short 2 360 7200\nshort.dat 212 200 11 1024 995 0 0 MLII\nshort.dat 212 200 11 1024 1011 0 0 V5\n' \
-    >"$out/short.hea"
-  for kind in HL7:xml GDF:gdf; do
+  # save2gdf takes minutes over the whole record, so it too is given 20 s.
+  for kind in HL7:xml GDF:gdf EDF:edf BDF:bdf; do
     save2gdf -f="${kind%:*}" "$out/short.hea" "$out/short.${kind#*:}" </dev/null >>"$out/save2gdf.log" 2>&1 &&
       records+=("$out/short.${kind#*:} 3")
   done
 else
   echo "record_strips_test: save2gdf is missing; only the WFDB record is tried"
 fi
-failed=0
 for entry in "${records[@]}"; do
   record=${entry% *} stride=${entry##* }
   name=$(basename "$record")

@@ -14,8 +14,10 @@ const { execFileSync, spawnSync } = require("node:child_process");
 const { launch, serve, typeKeys, openPage } = require("./browser.cjs");
 
 const [pageDir, headless, samplesDir, modulesDir, work, recordDir] = process.argv.slice(2);
-// The window test's scaling of pictures, beside velmor-headless in the build.
+// The window test's scaling of pictures, and EDFlib's EDF+ and BDF+ of a
+// record, beside velmor-headless in the build.
 const scalePicture = path.join(path.dirname(headless), "scale_picture");
+const makeEdf = path.join(path.dirname(headless), "make_edf");
 const clock = "1998-03-05 09:58:00";
 let failures = 0;
 let passes = 0;
@@ -390,6 +392,34 @@ async function main() {
     check(errors.length === 0, `no errors on the page ${errors.join("; ")}`);
     await page.close();
 
+    // EDF+ and BDF+ files (20 s of record 100, written by EDFlib), which the
+    // page reads on its own: each opens as a folder whose strip shows as
+    // velmor-headless (through EDFlib) shows it.
+    const short = path.join(work, "short");
+    fs.rmSync(short, { recursive: true, force: true });
+    fs.mkdirSync(short);
+    fs.writeFileSync(path.join(short, "short.dat"), fs.readFileSync(path.join(recordDir, "100.dat")).subarray(0, 21600));
+    fs.writeFileSync(path.join(short, "short.hea"),
+      "short 2 360 7200\nshort.dat 212 200 11 1024 995 0 0 MLII\nshort.dat 212 200 11 1024 1011 0 0 V5\n");
+    for (const kind of ["EDF", "BDF"]) {
+      const file = path.join(short, `plus.${kind.toLowerCase()}`);
+      execFileSync(makeEdf, [path.join(short, "short.hea"), kind, file]);
+      ({ page, errors } = await openPage(browser, url, query));
+      await page.waitForFunction(() => window.velmor.ready);
+      await (await page.$("#add-files")).uploadFile(file);
+      await page.waitForFunction(() => /added to/.test(document.getElementById("status").textContent));
+      const edfDrive = makeDrive(`c-${kind}`, { [path.basename(file)]: fs.readFileSync(file) });
+      // <PLUS.EDF>, its first lead, its first time folder, a strip in it; the strip's interval screen.
+      let edfKeys = "{Down}{Enter}{Right}{Right}{Enter}{Right}{Right}{Enter}{Right}{Right}{Enter}{Right}{Right}";
+      await typeKeys(page, edfKeys);
+      await expectPicture(page, edfDrive, edfKeys, `a strip in the ${kind}+ file's folder`);
+      const toIntervals = `{Enter}${"{Enter}".repeat(8)}`;
+      await typeKeys(page, toIntervals);
+      edfKeys += toIntervals;
+      await expectPicture(page, edfDrive, edfKeys, `the interval screen of a strip from the ${kind}+ file`);
+      check(errors.length === 0, `no errors on the page ${errors.join("; ")}`);
+      await page.close();
+    }
   } finally {
     await browser.close();
     server.close();

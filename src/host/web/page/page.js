@@ -209,12 +209,11 @@
 
   // Adding cardiograms and records: each file goes into C:\SAMPLES under its
   // own name (a file of that name is replaced). A .car file is listed as it
-  // is; a record (a WFDB .hea header, GDF, SCP-ECG, HL7 aECG) shows in the chooser as a
-  // folder of strips. A record's other files are taken with it: a WFDB
+  // is; a record (a WFDB .hea header, EDF, BDF, GDF, SCP-ECG, HL7 aECG) shows in the
+  // chooser as a folder of strips. A record's other files are taken with it: a WFDB
   // header's signal files and every file that shares its record's name
   // (100.dat, 100.atr beside 100.hea).
-  const recordNames = /\.(hea|gdf|scp|xml)$/i;
-  const desktopOnly = /\.(edf|bdf)$/i;
+  const recordNames = /\.(hea|edf|bdf|gdf|scp|xml)$/i;
   const largestRecordFile = 512 << 20;
   const safeName = (name) => name && name !== "." && name !== ".." && !/[\/\\\0]/.test(name);
   const recordOf = (name) => name.replace(/\..*$/, "");
@@ -266,8 +265,6 @@
       const ofRecord = recordNames.test(name) || belonging.has(name) || records.has(recordOf(name));
       if (!safeName(name)) {
         said.push(`${name}: not a name for C:\\SAMPLES`);
-      } else if (desktopOnly.test(name)) {
-        said.push(`${name}: EDF and BDF records open in the desktop programs only`);
       } else if (!cardiogram && !ofRecord) {
         said.push(`${name}: not a .car file nor a record's file`);
       } else if (file.size > (cardiogram ? largestCardiogram : largestRecordFile)) {
