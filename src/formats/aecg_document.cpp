@@ -8,7 +8,10 @@
 #include <cstdint>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+
+#include <unistd.h>
 
 #include "formats/fail.h"
 #include "formats/record_bytes.h"
@@ -269,6 +272,122 @@ bool ReadDocument(xmlTextReaderPtr r, AecgDocument& out, std::string& error) {
 }
 
 constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT;
+
+// libxml2 checks each attribute of a start tag against all before it, so a
+// tag with n attributes costs n * n: 160,000 of them in a 2 MB file take
+// half a minute. The bytes are looked at on their way to the parser, and
+// reading stops at a tag with more attributes than any aECG element has,
+// before the parser meets it. The look is a small tokenizer that counts
+// the "=" between a start tag's name and its end outside quoted values,
+// passing over comments, CDATA, processing instructions and declarations;
+// in UTF-16 it looks at whole code units.
+constexpr int kMaxAttributes = 256;
+
+class AttributeGuard {
+ public:
+  bool tooMany = false;
+
+  // False once a tag has gone past the limit.
+  bool Look(const unsigned char* p, std::size_t n) {
+    for (std::size_t i = 0; i < n && !tooMany; ++i) {
+      if (seen_ < 2) head_[seen_] = p[i];
+      if (++seen_ == 2) little_ = head_[0] == 0xFF && head_[1] == 0xFE, big_ = head_[0] == 0xFE && head_[1] == 0xFF;
+      if (seen_ <= 2 && (little_ || big_)) continue;
+      if (!little_ && !big_) {
+        Feed(p[i]);
+        continue;
+      }
+      // A code unit whole once both its bytes are here.
+      if (!half_) {
+        first_ = p[i];
+        half_ = true;
+        continue;
+      }
+      half_ = false;
+      const unsigned unit = little_ ? first_ | p[i] << 8 : first_ << 8 | p[i];
+      Feed(unit < 0x80 ? static_cast<unsigned char>(unit) : 0x80);
+    }
+    return !tooMany;
+  }
+
+ private:
+  enum State { kText, kOpen, kBang, kBangDash, kComment, kCdata, kPi, kDecl, kDeclQuote, kTag, kTagQuote, kEndTag };
+  void Feed(unsigned char c) {
+    switch (state_) {
+      case kText: if (c == '<') state_ = kOpen; break;
+      case kOpen:
+        state_ = c == '!' ? kBang : c == '?' ? kPi : c == '/' ? kEndTag : kTag;
+        attributes_ = 0;
+        run_ = 0;
+        if (state_ == kTag && c == '>') state_ = kText;
+        break;
+      case kBang: state_ = c == '-' ? kBangDash : c == '[' ? kCdata : c == '>' ? kText : kDecl; break;
+      case kBangDash: state_ = c == '-' ? kComment : kDecl; break;
+      case kComment:  // ends at "-->"
+        if (c == '>' && run_ >= 2) state_ = kText;
+        run_ = c == '-' ? run_ + 1 : 0;
+        break;
+      case kCdata:  // ends at "]]>"
+        if (c == '>' && run_ >= 2) state_ = kText;
+        run_ = c == ']' ? run_ + 1 : 0;
+        break;
+      case kPi:
+        if (c == '>' && run_ == 1) state_ = kText;
+        run_ = c == '?';
+        break;
+      case kDecl:
+        if (c == '"' || c == '\'') quote_ = c, state_ = kDeclQuote;
+        if (c == '>') state_ = kText;
+        break;
+      case kDeclQuote: if (c == quote_) state_ = kDecl; break;
+      case kTag:
+        if (c == '"' || c == '\'') quote_ = c, state_ = kTagQuote;
+        if (c == '>') state_ = kText;
+        if (c == '=' && ++attributes_ > kMaxAttributes) tooMany = true;
+        break;
+      case kTagQuote: if (c == quote_) state_ = kTag; break;
+      case kEndTag: if (c == '>') state_ = kText; break;
+    }
+  }
+
+  State state_ = kText;
+  int attributes_ = 0, run_ = 0;
+  unsigned char quote_ = 0, head_[2] = {}, first_ = 0;
+  std::size_t seen_ = 0;
+  bool little_ = false, big_ = false, half_ = false;
+};
+
+// Where the parser's bytes come from: a file or memory, through the guard.
+struct GuardedInput {
+  int fd = -1;
+  std::string_view memory;
+  AttributeGuard guard;
+};
+
+int ReadGuarded(void* context, char* buffer, int size) {
+  auto* in = static_cast<GuardedInput*>(context);
+  if (size <= 0) return 0;
+  long long got = 0;
+  if (in->fd >= 0) {
+    do got = read(in->fd, buffer, static_cast<std::size_t>(size));
+    while (got < 0 && errno == EINTR);
+    if (got < 0) return -1;
+  } else {
+    got = static_cast<long long>(std::min(in->memory.size(), static_cast<std::size_t>(size)));
+    std::memcpy(buffer, in->memory.data(), static_cast<std::size_t>(got));
+    in->memory.remove_prefix(static_cast<std::size_t>(got));
+  }
+  if (!in->guard.Look(reinterpret_cast<const unsigned char*>(buffer), static_cast<std::size_t>(got))) return -1;
+  return static_cast<int>(got);
+}
+
+bool ReadGuardedDocument(GuardedInput& in, AecgDocument& out, std::string& error) {
+  const bool ok = ReadDocument(xmlReaderForIO(ReadGuarded, nullptr, &in, nullptr, nullptr, kParseOptions), out, error);
+  if (in.guard.tooMany)
+    return Fail(error, "an element with more than " + std::to_string(kMaxAttributes) +
+                           " attributes, which no aECG document has");
+  return ok;
+}
 }  // namespace
 
 bool IsAecgRoot(std::string_view head) {
@@ -303,14 +422,16 @@ bool IsAecgRoot(std::string_view head) {
 }
 
 bool ParseAecg(std::string_view xml, AecgDocument& out, std::string& error) {
-  if (xml.size() > static_cast<std::size_t>(INT32_MAX)) return Fail(error, "too large");
-  return ReadDocument(xmlReaderForMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr, kParseOptions), out, error);
+  GuardedInput in;
+  in.memory = xml;
+  return ReadGuardedDocument(in, out, error);
 }
 
 bool ReadAecgFile(const std::string& path, AecgDocument& out, std::string& error) {
   auto file = OpenForReading(path, error);
   if (!file) return false;
-  if (!ReadDocument(xmlReaderForFd(file->fd, nullptr, nullptr, kParseOptions), out, error))
-    return Fail(error, path + ": " + error);
+  GuardedInput in;
+  in.fd = file->fd;
+  if (!ReadGuardedDocument(in, out, error)) return Fail(error, path + ": " + error);
   return true;
 }

@@ -11,6 +11,9 @@
 #include <dcmtk/dcmdata/dcuid.h>
 #include <dcmtk/oflog/oflog.h>
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -347,8 +350,75 @@ bool ClaimsDicomFile(const std::string& path) {
   return IsEcgClass(sop);
 }
 
+// A deflated data set is inflated whole by the library as it is read, with
+// no bound: a 400 KB file can hold a private element that inflates to
+// 400 MB of zeros. Before the library reads it, the stream is inflated here
+// once, counted and thrown away, and refused beyond what a waveform can
+// take: its samples deflate to about half, while a bomb inflates a
+// thousandfold.
+constexpr long long kMaxInflatedFloor = 16LL << 20;
+constexpr long long kMaxInflatedRatio = 16;
+
+// Where the data set begins: after the preamble, "DICM" and the file meta
+// group (always explicit VR little endian); 0 when the file has none.
+long long DataSetStart(const OpenFile& file) {
+  std::uint8_t head[132];
+  if (!ReadAt(file, 0, head) || std::memcmp(head + 128, "DICM", 4) != 0) return 0;
+  long long at = 132;
+  for (;;) {
+    std::uint8_t e[12];
+    if (!ReadAt(file, at, std::span(e, 8)) || LeUnsigned(e, 2) != 0x0002) return at;
+    const std::string_view vr(reinterpret_cast<const char*>(e + 4), 2);
+    const bool longForm = vr == "OB" || vr == "OW" || vr == "OF" || vr == "SQ" || vr == "UT" || vr == "UN";
+    if (longForm) {
+      if (!ReadAt(file, at + 8, std::span(e + 8, 4))) return at;
+      at += 12 + static_cast<long long>(LeUnsigned(e + 8, 4));
+    } else {
+      at += 8 + static_cast<long long>(LeUnsigned(e + 6, 2));
+    }
+  }
+}
+
+bool InflatesWithinBound(const std::string& path, std::string& error) {
+  auto file = OpenForReading(path, error);
+  if (!file) return false;
+  const long long start = DataSetStart(*file);
+  const long long bound = std::max(kMaxInflatedFloor, kMaxInflatedRatio * file->size);
+  z_stream z{};
+  if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return Fail(error, path + ": cannot inflate its data set");
+  std::vector<std::uint8_t> in(1 << 16), out(1 << 16);
+  long long at = start, inflated = 0;
+  int rc = Z_OK;
+  while (rc == Z_OK && inflated <= bound) {
+    if (z.avail_in == 0) {
+      const long long n = std::min<long long>(static_cast<long long>(in.size()), file->size - at);
+      if (n <= 0 || !ReadAt(*file, at, std::span(in.data(), static_cast<std::size_t>(n)))) break;
+      at += n;
+      z.next_in = in.data();
+      z.avail_in = static_cast<uInt>(n);
+    }
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    rc = inflate(&z, Z_NO_FLUSH);
+    inflated += static_cast<long long>(out.size() - z.avail_out);
+  }
+  inflateEnd(&z);
+  // A stream that ends early or is damaged is the library's to refuse.
+  if (inflated > bound)
+    return Fail(error, path + ": its deflated data set inflates to more than " + std::to_string(bound >> 20) +
+                           " MB, far more than its waveform can need");
+  return true;
+}
+
 bool OpenDicomFile(const std::string& path, EcgRecord& record, std::string& error) {
   Quiet();
+  {
+    DcmMetaInfo meta;
+    if (meta.loadFile(path.c_str(), EXS_Unknown, EGL_noChange, 256).good() &&
+        Text(meta, DCM_TransferSyntaxUID) == UID_DeflatedExplicitVRLittleEndianTransferSyntax &&
+        !InflatesWithinBound(path, error))
+      return false;
+  }
   DcmFileFormat file;
   // Read from the file, the parser checks every length against the bytes
   // left, so a hostile length is refused before anything is allocated for it.

@@ -61,6 +61,9 @@ std::string AgeInYears(const CivilTime& birth, const CivilTime& at);
 // gain, a physical range, a sensitivity) is wrong, and it could not be
 // drawn, whatever the scale.
 inline constexpr double kMaxMillivolts = 1e6;
+// The sampling rates a record may give, a second: a record with a signal
+// outside them is refused as a whole.
+inline constexpr double kMinRate = 1, kMaxRate = 100000;
 
 // The signal chosen by name or by number from 1; with an empty choice the
 // first lead it recognises: II, then MLII, then the first signal. -1 when

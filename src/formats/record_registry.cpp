@@ -55,6 +55,21 @@ SignalReader CheckedReader(SignalReader read, const std::vector<EcgSignal>& sign
     return true;
   };
 }
+
+// A rate no ECG is sampled at says the header is wrong: below one a second
+// a strip would span hours of a record and the times it names would
+// overflow; above 100,000 no amplifier samples. Every reader passes here.
+bool RatesInRange(const std::string& path, const std::vector<EcgSignal>& signals, std::string& error) {
+  for (std::size_t i = 0; i < signals.size(); ++i) {
+    const double rate = signals[i].rate;
+    if (rate >= kMinRate && rate <= kMaxRate) continue;
+    char value[32];
+    std::snprintf(value, sizeof value, "%g", rate);
+    return Fail(error, path + ": signal " + std::to_string(i + 1) + " (" + signals[i].label + "): a sampling rate of " +
+                           value + "/s, outside the 1-100000/s an ECG is sampled at");
+  }
+  return true;
+}
 }  // namespace
 
 std::span<const RecordReader> RecordReaders() { return kReaders; }
@@ -72,6 +87,10 @@ const RecordReader* FindRecordReader(const std::string& path) {
 bool OpenRecord(const std::string& path, EcgRecord& record, std::string& error) {
   if (const RecordReader* r = FindRecordReader(path)) {
     if (!r->open(path, record, error)) return false;
+    if (!RatesInRange(path, record.signals, error)) {
+      record = EcgRecord{};
+      return false;
+    }
     record.read = CheckedReader(std::move(record.read), record.signals);
     return true;
   }

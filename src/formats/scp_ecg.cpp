@@ -281,21 +281,43 @@ bool ReadReferenceBeat(const Sections& s, const std::vector<Lead>& leads, bool h
       return Fail(error, "section 4's QRS complex " + std::to_string(k + 1) + " has a subtraction zone that cannot be");
     ref.zones.push_back(z);
   }
+  // Each beat had the reference taken away once: zones that overlap would
+  // add it back twice (and a record of thousands of them would cost as many
+  // passes over the lead).
+  std::sort(ref.zones.begin(), ref.zones.end(),
+            [](const ReferenceBeat::Zone& a, const ReferenceBeat::Zone& b) { return a.from < b.from; });
+  for (std::size_t k = 1; k < ref.zones.size(); ++k)
+    if (ref.zones[k].from <= ref.zones[k - 1].to)
+      return Fail(error, "section 4's QRS subtraction zones overlap (samples " + std::to_string(ref.zones[k - 1].from) + "-" +
+                             std::to_string(ref.zones[k - 1].to) + " and " + std::to_string(ref.zones[k].from) + "-" +
+                             std::to_string(ref.zones[k].to) + ")");
   return true;
 }
 
-// The reference beat added back to one lead's residue, both in nanovolts.
-void AddReferenceBeat(const ReferenceBeat& ref, std::size_t i, const Lead& lead, unsigned nanovolts,
-                      std::vector<std::int64_t>& values) {
+// The reference beat added back to one lead's residue, both in nanovolts;
+// false when a sum lies beyond any voltage a record can hold.
+bool AddReferenceBeat(const ReferenceBeat& ref, std::size_t i, const Lead& lead, unsigned nanovolts,
+                      std::vector<std::int64_t>& values, std::string& error) {
+  // Both terms stay below 2^56 (values within UndoScpDifferences's 2^40,
+  // units below 2^16) and the zones do not overlap, so no sum overflows.
+  constexpr std::int64_t kMaxNanovolts = static_cast<std::int64_t>(kMaxMillivolts * 1e6);
   const std::vector<std::int64_t>& beat = ref.leads[i];
   for (std::int64_t& v : values) v *= nanovolts;
+  const auto length = static_cast<long long>(beat.size());
   for (const ReferenceBeat::Zone& z : ref.zones) {
-    for (long long n = std::max(z.from, lead.first); n <= std::min(z.to, lead.last); ++n) {
-      const long long r = n - z.at + ref.fiducial - 1;
-      if (r >= 0 && r < static_cast<long long>(beat.size()))
-        values[static_cast<std::size_t>(n - lead.first)] += beat[static_cast<std::size_t>(r)] * ref.nanovolts;
+    // The beat's samples lie from its fiducial's place back and on.
+    const long long from = std::max({z.from, lead.first, z.at - ref.fiducial + 1});
+    const long long to = std::min({z.to, lead.last, z.at - ref.fiducial + length});
+    for (long long n = from; n <= to; ++n) {
+      std::int64_t& v = values[static_cast<std::size_t>(n - lead.first)];
+      v += beat[static_cast<std::size_t>(n - z.at + ref.fiducial - 1)] * ref.nanovolts;
+      if (v > kMaxNanovolts || v < -kMaxNanovolts)
+        return Fail(error, "lead " + ScpLeadName(lead.code) + " with its reference beat added back reaches " +
+                               std::to_string(v / 1000000) + " mV at sample " + std::to_string(n) +
+                               ", beyond any ECG");
     }
   }
+  return true;
 }
 }  // namespace
 
@@ -369,7 +391,7 @@ bool ParseScp(std::span<const std::uint8_t> bytes, ScpDocument& out, std::string
     // without it in the rhythm's units.
     double nanovolts = rhythm.nanovolts;
     if (subtracted) {
-      AddReferenceBeat(ref, i, leads[i], rhythm.nanovolts, values);
+      if (!AddReferenceBeat(ref, i, leads[i], rhythm.nanovolts, values, error)) return false;
       nanovolts = 1;
     }
     std::vector<float> mv(values.size());

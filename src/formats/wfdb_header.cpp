@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <set>
 
 #include "formats/fail.h"
 
@@ -283,16 +284,16 @@ bool ParseWfdbHeader(std::string_view text, WfdbHeader& h, std::string& error) {
     return Fail(error, "the record line announces " + std::to_string(h.signals.size()) + " signals, the header describes " +
                    std::to_string(signalsRead));
   // Signals that share a file lie next to each other and share its format.
+  std::set<std::string_view> earlier;  // the files of the runs before the current one
   for (std::size_t i = 1; i < h.signals.size(); ++i) {
     const auto& a = h.signals[i - 1];
     const auto& b = h.signals[i];
+    if (a.file != b.file) earlier.insert(a.file);
     if (b.file == "~") continue;  // no file, nothing shared
     if (a.file == b.file && a.format != b.format)
       return Fail(error, "signals " + std::to_string(i) + " and " + std::to_string(i + 1) + " share a file but not its format");
-    if (a.file != b.file)
-      for (std::size_t k = 0; k + 1 < i; ++k)
-        if (h.signals[k].file == b.file)
-          return Fail(error, "the signals of file " + b.file + " are not next to each other");
+    if (a.file != b.file && earlier.count(b.file))
+      return Fail(error, "the signals of file " + b.file + " are not next to each other");
   }
   return true;
 }

@@ -21,9 +21,18 @@
 
 namespace {
 constexpr long long kMaxHeaderBytes = 1 << 20;
+// A file whose frames hold this many samples or more, of up to kHeldBytes,
+// is read into memory at opening, and each signal is then read frame by
+// frame, its own samples alone: read through the file, every signal of
+// thousands would cost the whole file, and a listing the square of it.
+constexpr int kHeldWidth = 32;
+constexpr long long kHeldBytes = 32LL << 20;
 
 struct Fd {
   int fd = -1;
+  // The whole file, where its frames hold many signals (kHeldWidth).
+  bool inMemory = false;
+  std::string bytes;
   explicit Fd(int f) : fd(f) {}
   ~Fd() {
     if (fd >= 0) close(fd);
@@ -45,7 +54,19 @@ bool IsRegular(const std::string& path, long long* size = nullptr) {
   return true;
 }
 
-ByteSource FileBytes(int fd) {
+ByteSource MemoryBytes(const std::string& bytes) {
+  return [&bytes](long long offset, std::span<std::uint8_t> into) -> long long {
+    if (offset < 0) return -1;
+    const auto at = static_cast<std::size_t>(std::min<long long>(offset, static_cast<long long>(bytes.size())));
+    const std::size_t n = std::min(into.size(), bytes.size() - at);
+    std::memcpy(into.data(), bytes.data() + at, n);
+    return static_cast<long long>(n);
+  };
+}
+
+ByteSource FileBytes(const Fd& f) {
+  if (f.inMemory) return MemoryBytes(f.bytes);
+  const int fd = f.fd;
   return [fd](long long offset, std::span<std::uint8_t> into) -> long long {
     std::size_t done = 0;
     while (done < into.size()) {
@@ -64,9 +85,8 @@ ByteSource FileBytes(int fd) {
 // it wrote them: a skew, which shifts a signal against the others when
 // read, is not part of the sum. One pass over the file serves all its
 // signals.
-bool CheckSums(const std::string& headerPath, const WfdbHeader& header, std::size_t firstSignal, long long frames,
-               int fd, std::string& error) {
-  const WfdbLayout layout = LayoutOf(header, static_cast<int>(firstSignal));
+bool CheckSums(const std::string& headerPath, const WfdbHeader& header, const WfdbLayout& layout,
+               std::size_t firstSignal, long long frames, const Fd& fd, std::string& error) {
   std::size_t end = firstSignal;
   bool any = false;
   while (end < header.signals.size() && header.signals[end].file == header.signals[firstSignal].file)
@@ -159,6 +179,8 @@ bool OpenWfdbSingle(const std::string& headerPath, const WfdbHeader& parsed, Ecg
   // One open file for each signal file; every signal of the record must be
   // whole, as a truncated file says the record is damaged.
   std::map<std::string, std::shared_ptr<Fd>> files;
+  // Laid out once: a record may have thousands of signals.
+  std::vector<WfdbLayout> laid = LayoutsOf(*header);
   long long frames = header->frames;
   std::vector<std::shared_ptr<Fd>> fdOf;
   for (std::size_t i = 0; i < header->signals.size(); ++i) {
@@ -172,14 +194,20 @@ bool OpenWfdbSingle(const std::string& headerPath, const WfdbHeader& parsed, Ecg
       if (!IsRegular(file, &size)) return Fail(error, file + ": no such signal file");
       fd = std::make_shared<Fd>(open(file.c_str(), O_RDONLY | O_CLOEXEC));
       if (fd->fd < 0) return Fail(error, file + ": " + std::strerror(errno));
-      long long held = FramesInFile(LayoutOf(*header, static_cast<int>(i)), size);
+      if (laid[i].frameSamples >= kHeldWidth && size <= kHeldBytes) {
+        std::string ignored;
+        fd->inMemory = ReadWholeFile(file, kHeldBytes, fd->bytes, ignored);
+      }
+      long long held = FramesInFile(laid[i], size);
       if (header->frames > 0 && held < header->frames)
         return Fail(error, file + ": truncated: the header says " + std::to_string(header->frames) +
                        " samples a signal, the file holds " + std::to_string(held));
       if (header->frames == 0 && (frames == 0 || held < frames)) frames = held;
     }
+    laid[i].strided = fd->inMemory;
     fdOf.push_back(fd);
   }
+  auto layouts = std::make_shared<const std::vector<WfdbLayout>>(std::move(laid));
   if (frames <= 0) return Fail(error, headerPath + ": the record holds no samples");
 
   record = EcgRecord{};
@@ -197,14 +225,14 @@ bool OpenWfdbSingle(const std::string& headerPath, const WfdbHeader& parsed, Ecg
   record.facts.recordNumber = header->record;
   WfdbCommentFacts(header->comments, record.facts.age, record.facts.sex);
 
-  record.read = [header, fdOf, lengths = record.signals](int signal, long long first, std::span<double> out,
+  record.read = [header, layouts, fdOf, lengths = record.signals](int signal, long long first, std::span<double> out,
                                                          std::string& err) {
     const WfdbSignalSpec& s = header->signals[static_cast<std::size_t>(signal)];
     if (first < 0 || first + static_cast<long long>(out.size()) > lengths[static_cast<std::size_t>(signal)].length)
       return err = "samples past the end of the record", false;
-    const ByteSource source = FileBytes(fdOf[static_cast<std::size_t>(signal)]->fd);
+    const ByteSource source = FileBytes(*fdOf[static_cast<std::size_t>(signal)]);
     std::vector<int> adc(out.size());
-    if (!ReadWfdbSamples(LayoutOf(*header, signal), source, first, adc, err)) return false;
+    if (!ReadWfdbSamples((*layouts)[static_cast<std::size_t>(signal)], source, first, adc, err)) return false;
     const double perUnit = MillivoltsPer(s.units) / s.gain;
     const int invalid = InvalidSample(s.format);
     // A sample marked as no reading keeps the level before it.
@@ -215,10 +243,10 @@ bool OpenWfdbSingle(const std::string& headerPath, const WfdbHeader& parsed, Ecg
     }
     return true;
   };
-  record.verify = [header, fdOf, headerPath, frames](std::string& err) {
+  record.verify = [header, layouts, fdOf, headerPath, frames](std::string& err) {
     for (std::size_t i = 0; i < header->signals.size(); ++i)
       if ((i == 0 || header->signals[i].file != header->signals[i - 1].file) &&
-          !CheckSums(headerPath, *header, i, frames, fdOf[i]->fd, err))
+          !CheckSums(headerPath, *header, (*layouts)[i], i, frames, *fdOf[i], err))
         return false;
     return true;
   };

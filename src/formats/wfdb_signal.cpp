@@ -59,6 +59,12 @@ long long SpanBytes(int format, long long count) {
   if (format == 212) return (count + 1) / 2 * 3;
   return count * SampleBits(format) / 8;
 }
+// Whether sample k of bytes that begin on a unit is wholly there.
+bool Held(int format, std::span<const std::uint8_t> b, long long k) {
+  if (SpanBytes(format, k + 1) <= static_cast<long long>(b.size())) return true;
+  // Format 212's first sample of a pair needs only two of its bytes.
+  return format == 212 && k % 2 == 0 && 3 * (k / 2) + 2 <= static_cast<long long>(b.size());
+}
 }  // namespace
 
 WfdbLayout LayoutOf(const WfdbHeader& header, int signal) {
@@ -80,6 +86,26 @@ WfdbLayout LayoutOf(const WfdbHeader& header, int signal) {
   return l;
 }
 
+std::vector<WfdbLayout> LayoutsOf(const WfdbHeader& header) {
+  // The signals of a file lie next to each other (ParseWfdbHeader sees to
+  // it), so one pass over each run of them lays out the whole record.
+  std::vector<WfdbLayout> out(header.signals.size());
+  for (std::size_t from = 0; from < header.signals.size();) {
+    std::size_t to = from;
+    int width = 0;
+    while (to < header.signals.size() && header.signals[to].file == header.signals[from].file)
+      width += header.signals[to++].samplesPerFrame;
+    int place = 0;
+    for (std::size_t i = from; i < to; ++i) {
+      const WfdbSignalSpec& s = header.signals[i];
+      out[i] = WfdbLayout{s.format, header.signals[from].byteOffset, width, place, s.samplesPerFrame, s.skew};
+      place += s.samplesPerFrame;
+    }
+    from = to;
+  }
+  return out;
+}
+
 long long FramesInFile(const WfdbLayout& l, long long fileBytes) {
   long long bytes = fileBytes - l.byteOffset;
   if (bytes <= 0) return 0;
@@ -97,6 +123,7 @@ int InvalidSample(int format) {
   }
 }
 
+
 long long DecodeStream(int format, std::span<const std::uint8_t> bytes, long long first, std::span<int> out) {
   long long unitFirst = 0;
   long long skip = UnitStart(format, first, unitFirst);
@@ -105,14 +132,28 @@ long long DecodeStream(int format, std::span<const std::uint8_t> bytes, long lon
   long long n = 0;
   for (; n < static_cast<long long>(out.size()); ++n) {
     long long k = first - unitFirst + n;  // index from the unit's start
-    if (SpanBytes(format, k + 1) > static_cast<long long>(rest.size())) {
-      // Format 212's first sample of a pair needs only two of its bytes.
-      if (!(format == 212 && k % 2 == 0 && 3 * (k / 2) + 2 <= static_cast<long long>(rest.size()))) break;
-    }
+    if (!Held(format, rest, k)) break;
     out[static_cast<std::size_t>(n)] = Sample(format, rest, k);
   }
   return n;
 }
+
+namespace {
+// Stream samples [at, at + count) into out; false when the file ends first
+// or cannot be read (the cause in error).
+bool ReadStream(const WfdbLayout& l, const ByteSource& source, long long at, long long count,
+                std::vector<std::uint8_t>& bytes, std::span<const std::uint8_t>& held, long long& base,
+                std::string& error) {
+  long long unitFirst = 0;
+  const long long from = UnitStart(l.format, at, unitFirst);
+  bytes.resize(static_cast<std::size_t>(SpanBytes(l.format, at - unitFirst + count)));
+  const long long got = source(l.byteOffset + from, bytes);
+  if (got < 0) return Fail(error, "cannot read the signal file");
+  held = std::span<const std::uint8_t>(bytes.data(), static_cast<std::size_t>(got));
+  base = at - unitFirst;  // the bytes begin at the unit of `at`
+  return Held(l.format, held, base + count - 1);
+}
+}  // namespace
 
 bool ReadWfdbSamples(const WfdbLayout& l, const ByteSource& source, long long first, std::span<int> out,
                      std::string& error) {
@@ -121,23 +162,34 @@ bool ReadWfdbSamples(const WfdbLayout& l, const ByteSource& source, long long fi
   const long long spf = l.samplesPerFrame;
   const long long firstFrame = first / spf + l.skew;
   const long long lastFrame = (first + static_cast<long long>(out.size()) - 1) / spf + l.skew;
+  const std::string past = "the signal file ends before sample " + std::to_string(first + static_cast<long long>(out.size()));
+  std::vector<std::uint8_t> bytes;
+  std::span<const std::uint8_t> held;
+  long long base = 0;
+  // Every frame must be whole, as a truncated file says the record is
+  // damaged: the last one is read to its end.
+  if (!ReadStream(l, source, (lastFrame + 1) * l.frameSamples - 1, 1, bytes, held, base, error))
+    return error.empty() ? Fail(error, past) : false;
+  if (l.strided) {
+    // Frame by frame, only this signal's samples: a record of thousands of
+    // signals then costs each one its own bytes.
+    std::size_t i = 0;
+    for (long long frame = firstFrame; frame <= lastFrame; ++frame) {
+      if (!ReadStream(l, source, frame * l.frameSamples + l.firstInFrame, spf, bytes, held, base, error))
+        return error.empty() ? Fail(error, past) : false;
+      for (long long k = frame == firstFrame ? first % spf : 0; k < spf && i < out.size(); ++k)
+        out[i++] = Sample(l.format, held, base + k);
+    }
+    return true;
+  }
   const long long streamFirst = firstFrame * l.frameSamples;
-  const long long streamCount = (lastFrame - firstFrame + 1) * l.frameSamples;
-  long long unitFirst = 0;
-  long long from = UnitStart(l.format, streamFirst, unitFirst);
-  long long need = SpanBytes(l.format, streamFirst - unitFirst + streamCount);
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(need));
-  long long got = source(l.byteOffset + from, bytes);
-  if (got < 0) return Fail(error, "cannot read the signal file");
-  bytes.resize(static_cast<std::size_t>(got));
-  std::vector<int> stream(static_cast<std::size_t>(streamCount));
-  // The bytes read begin at the unit of streamFirst, so decode from there.
-  if (DecodeStream(l.format, bytes, streamFirst - unitFirst, stream) < streamCount)
-    return Fail(error, "the signal file ends before sample " + std::to_string(first + static_cast<long long>(out.size())));
+  if (!ReadStream(l, source, streamFirst, (lastFrame - firstFrame + 1) * l.frameSamples, bytes, held, base, error))
+    return error.empty() ? Fail(error, past) : false;
+  // Only this signal's samples are decoded from the frames.
   for (std::size_t i = 0; i < out.size(); ++i) {
     long long sample = first + static_cast<long long>(i);
     long long frame = sample / spf + l.skew - firstFrame;
-    out[i] = stream[static_cast<std::size_t>(frame * l.frameSamples + l.firstInFrame + sample % spf)];
+    out[i] = Sample(l.format, held, base + frame * l.frameSamples + l.firstInFrame + sample % spf);
   }
   return true;
 }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "formats/wfdb_header.h"
 
@@ -20,9 +21,15 @@ struct WfdbLayout {
   int firstInFrame = 0;   // where this signal's samples begin in the frame
   int samplesPerFrame = 1;
   int skew = 0;
+  // Read frame by frame, this signal's samples alone: for a source that
+  // serves small reads cheaply (a file held in memory) and a frame of many
+  // signals.
+  bool strided = false;
 };
 
 WfdbLayout LayoutOf(const WfdbHeader& header, int signal);
+// Every signal's layout at once, in one pass over the signals.
+std::vector<WfdbLayout> LayoutsOf(const WfdbHeader& header);
 // Frames a signal file of fileBytes holds in full.
 long long FramesInFile(const WfdbLayout& layout, long long fileBytes);
 // The sample value that marks "no reading" in a format.

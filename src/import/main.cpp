@@ -185,7 +185,8 @@ Refusal TakeCount(Options& o, const std::string& v) {
 }
 
 Refusal TakeRate(Options& o, const std::string& v) {
-  if (!ParseNumber(v, o.rate) || o.rate <= 0 || o.rate > 1e6) return "--rate wants samples per second, not \"" + v + "\"";
+  if (!ParseNumber(v, o.rate) || !(o.rate >= kMinRate && o.rate <= kMaxRate))
+    return "--rate wants samples per second from 1 to 100000, not \"" + v + "\"";
   return {};
 }
 

@@ -41,8 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::copy_n(bytes.begin() + offset, n, out.begin());
     return static_cast<long long>(n);
   };
+  const std::vector<WfdbLayout> layouts = LayoutsOf(h);
   for (std::size_t i = 0; i < h.signals.size() && i < 64; ++i) {
-    WfdbLayout layout = LayoutOf(h, static_cast<int>(i));
+    WfdbLayout layout = layouts[i];
+    // Odd signals are read frame by frame, as a file held in memory is.
+    layout.strided = i % 2 == 1;
     long long frames = FramesInFile(layout, static_cast<long long>(bytes.size()));
     long long length = std::max(0LL, std::min(frames, 1LL << 20) - layout.skew) * layout.samplesPerFrame;
     for (long long first : {0LL, length / 2, length - 3}) {

@@ -31,11 +31,17 @@ for t in $targets; do
   corpus="$build/corpus-$t"
   mkdir -p "$corpus"
   cp "$root/tests/fuzz/corpus/$t"/* "$corpus"/
-  echo "fuzz_$t: $seconds s"
-  (cd "$build" && "./fuzz_$t" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 "$corpus" 2>"fuzz_$t.log") || {
-    tail -60 "$build/fuzz_$t.log"
-    echo "fuzz_$t: FINDING (input and log in $build)"
-    exit 1
-  }
-  grep -E "^stat::(number_of_executed_units|average_exec_per_sec|peak_rss_mb)|DONE" "$build/fuzz_$t.log"
+  # Small inputs reach deep quickly; inputs up to 64 KB reach what only
+  # size shows (thousands of signals, attributes or QRS zones). An input
+  # that takes more than 10 s under the sanitizers is a finding.
+  for len in 4096 65536; do
+    echo "fuzz_$t: $seconds s, inputs up to $len bytes"
+    (cd "$build" && "./fuzz_$t" -max_total_time="$seconds" -max_len=$len -timeout=10 \
+      -print_final_stats=1 "$corpus" 2>"fuzz_$t.log") || {
+      tail -60 "$build/fuzz_$t.log"
+      echo "fuzz_$t: FINDING (input and log in $build)"
+      exit 1
+    }
+    grep -E "^stat::(number_of_executed_units|average_exec_per_sec|peak_rss_mb)|DONE" "$build/fuzz_$t.log"
+  done
 done

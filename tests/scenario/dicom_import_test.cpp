@@ -226,6 +226,13 @@ TEST(DicomImport, BadFilesGiveOneLineExit2AndNoFile) {
   variant("short.dcm", [](Group& v) { v.dataBytesCut = 2; });
   variant("ct.dcm", [](Group&) {}, "CTImageStorage");
   variant("huge.dcm", [](Group& v) { v.channels[0].sensitivity = 1e300; });
+  // A deflated data set whose private element inflates a thousandfold.
+  s.Write("zeros.raw", std::string(20 << 20, '\0'));
+  MakeDicom(s, Dump(s, "TwelveLeadECGWaveformStorage", kPatient + "(0009,0010) LO [VELMOR]\n(0009,1010) OB =" +
+                                                           (s / "zeros.raw").string() + "\n", {g}),
+            "bomb.dcm", "+td");
+  MakeDicom(s, Dump(s, "TwelveLeadECGWaveformStorage", kPatient, {g}), "deflated.dcm", "+td");
+  EXPECT_EQ(RunImport(s, {(s / "deflated.dcm").string(), "--list"}).exitCode, 0);
   std::string good = scenario::ReadFile(s / "good.dcm");
   s.Write("cut.dcm", good.substr(0, good.size() - 1000));
   struct Case {
@@ -241,6 +248,7 @@ TEST(DicomImport, BadFilesGiveOneLineExit2AndNoFile) {
       {"ct.dcm", "not an ECG"},
       {"huge.dcm", "sensitivity"},
       {"cut.dcm", "not a readable DICOM file"},
+      {"bomb.dcm", "its deflated data set inflates to more than 16 MB"},
   };
   for (const auto& c : cases) {
     const std::string path = (s / c.file).string();

@@ -146,6 +146,14 @@ std::string Aecg(const std::string& digits, const std::string& scale = "<scale v
          "</sequenceSet></component></series></component></AnnotatedECG>\n";
 }
 
+// A document in UTF-16, little-endian with its byte order mark, as some
+// devices write them (ASCII only).
+std::string Utf16(const std::string& ascii) {
+  std::string out = "\xFF\xFE";
+  for (char c : ascii) out += std::string(1, c) + '\0';
+  return out;
+}
+
 struct BadCase {
   std::string file, bytes, says;
 };
@@ -200,6 +208,16 @@ TEST(ImportFormats, XmlThatIsNotAecgOrTooLargeIsRefusedWithOneLine) {
   std::string huge;
   huge.reserve(12 << 20);
   while (huge.size() < (12u << 20)) huge += "1234 ";
+  std::string attributes;
+  for (int i = 0; i < 257; ++i) attributes += " a" + std::to_string(i) + "='x=\"1\"'";
+  std::string many = Aecg("1 2 3 4");
+  many.insert(many.find("<series") + 7, attributes);
+  // Just as many in a comment, CDATA and quoted values are no attributes.
+  std::string fewer = Aecg("1 2 3 4");
+  fewer.insert(fewer.find("<component>"), "<!-- <a" + attributes + "> --><?pi" + attributes + "?>");
+  fewer.insert(fewer.find("<series") + 7, " a='" + std::string(300, '=') + "'");
+  s.Write("fewer.xml", fewer);
+  EXPECT_EQ(RunImport(s, {(s / "fewer.xml").string(), "--list"}).exitCode, 0);
   ExpectRefused(s, {
                        {"html.xml", "<?xml version=\"1.0\"?><html><body>AnnotatedECG</body></html>", "not an HL7 aECG document"},
                        {"ns.xml", "<AnnotatedECG xmlns=\"urn:other\"></AnnotatedECG>", "not an HL7 aECG document"},
@@ -210,6 +228,9 @@ TEST(ImportFormats, XmlThatIsNotAecgOrTooLargeIsRefusedWithOneLine) {
                        {"unit.xml", Aecg("1 2 3 4", "<scale value=\"5\" unit=\"mmHg\"/>"), "not a voltage"},
                        {"laughs.xml", laughs, "document type declaration"},
                        {"huge.xml", Aecg(huge), "not well-formed XML"},
+                       // libxml2's start tags cost the square of their attributes.
+                       {"attrs.xml", many, "an element with more than 256 attributes"},
+                       {"attrs16.xml", Utf16(many), "an element with more than 256 attributes"},
                    });
   // The small document itself imports: the cases failed for their causes.
   std::string digits;
@@ -447,6 +468,8 @@ TEST(ImportFormats, MalformedScpEcgIsRefusedWithOneLine) {
       {"bytes.scp", with(record, 6, set(6, Le(60000, 2))), "section 6's lead 1 runs past"},
       {"noref.scp", with(record, 3, set(1, "\x25")), "section 4 is missing"},
       {"zone.scp", with(zoned, 4, set(6 + 2, Le(300, 4))), "QRS complex 1 has a subtraction zone that cannot be"},
+      // Thousands of these would add the beat back thousands of times.
+      {"overlap.scp", with(zoned, 4, set(6 + 14 + 2, Le(200, 4))), "subtraction zones overlap (samples 136-236 and 200-636)"},
       {"refint.scp", with(zoned, 5, set(2, Le(1000, 2))), "reference beat's sample interval (1000 us)"},
   });
   // The record itself imports: each case failed for its own cause.

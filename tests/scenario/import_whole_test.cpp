@@ -59,6 +59,12 @@ TEST(ImportWhole, HostileCalibrationsAreBadInputAndWriteNothing) {
   ASSERT_TRUE(importing::WriteEdf(s / "range.edf", 500, 4, "ECG II", "V", 99999999, [](double) { return 1.0; }));
   s.Write("slow.hea", "slow 1 0.01 2000\nslow.dat 16 1000 16 0 0 0 0 II\n");
   s.Write("slow.dat", data);
+  // Rates no ECG has: refused by every reader's one check, --list too.
+  s.Write("tiny.hea", "tiny 1 1e-300 2000\ntiny.dat 16 1000 16 0 0 0 0 II\n");
+  s.Write("tiny.dat", data);
+  s.Write("fast.hea", "fast 1 200000 2000\nfast.dat 16 1000 16 0 0 0 0 II\n");
+  s.Write("fast.dat", data);
+  s.Write("column.txt", "1\n2\n3\n");
   struct Case {
     std::vector<std::string> args;
     const char* says;
@@ -67,7 +73,11 @@ TEST(ImportWhole, HostileCalibrationsAreBadInputAndWriteNothing) {
       {{"g300", "--scale", "60"}, "calibration"},
       {{"g320", "--scale", "60"}, "calibration"},
       {{"range.edf"}, "physical range"},
-      {{"slow", "--scale", "60"}, "cannot be resampled"},
+      {{"slow", "--scale", "60"}, "a sampling rate of 0.01/s, outside"},
+      {{"tiny", "--list"}, "a sampling rate of 1e-300/s, outside"},
+      {{"tiny", "--start", "1"}, "a sampling rate of 1e-300/s, outside"},
+      {{"fast", "--list"}, "a sampling rate of 200000/s, outside"},
+      {{"column.txt", "--rate", "1e-300"}, "--rate wants samples per second from 1 to 100000"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = c.args;

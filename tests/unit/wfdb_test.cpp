@@ -18,11 +18,22 @@ ByteSource Bytes(const std::vector<std::uint8_t>& bytes) {
   };
 }
 
+// The samples read through the signal's own layout; the record's layouts
+// made at once, and reading frame by frame, must give the same.
 std::vector<int> Read(const WfdbHeader& h, int signal, const std::vector<std::uint8_t>& bytes, long long first,
                       std::size_t n) {
   std::vector<int> out(n);
   std::string error;
   EXPECT_TRUE(ReadWfdbSamples(LayoutOf(h, signal), Bytes(bytes), first, out, error)) << error;
+  WfdbLayout laid = LayoutsOf(h)[static_cast<std::size_t>(signal)];
+  for (bool strided : {false, true}) {
+    laid.strided = strided;
+    std::vector<int> again(n);
+    EXPECT_TRUE(ReadWfdbSamples(laid, Bytes(bytes), first, again, error)) << error;
+    EXPECT_EQ(again, out) << "signal " << signal << (strided ? ", frame by frame" : ", laid out at once");
+    std::vector<int> past(1);
+    EXPECT_FALSE(ReadWfdbSamples(laid, Bytes(bytes), first + static_cast<long long>(n) + 64, past, error));
+  }
   return out;
 }
 
@@ -187,4 +198,26 @@ TEST(WfdbSignal, FindsOneSignalAmongOthersInItsFile) {
   EXPECT_EQ(Read(p, 1, packed, 0, 3), (std::vector<int>{2, 5, 8}));
   EXPECT_EQ(Read(p, 2, packed, 1, 2), (std::vector<int>{6, 9}));
   EXPECT_EQ(FramesInFile(LayoutOf(p, 0), 14), 3);  // 14 bytes: 9 whole samples
+}
+
+TEST(WfdbSignal, OneSignalOfThousandsInAFileCostsItsOwnBytesFrameByFrame) {
+  // 2,000 signals in one file: read frame by frame, one signal's stretch
+  // asks for its own samples' bytes, not for every frame whole.
+  std::string text = "w 2000 250 10\n";
+  for (int i = 0; i < 2000; ++i) text += "w.dat 16 200 16 0 0 0 0 s" + std::to_string(i) + "\n";
+  const WfdbHeader h = Parse(text);
+  std::vector<std::uint8_t> bytes(2 * 2000 * 10);
+  for (int f = 0; f < 10; ++f) bytes[static_cast<std::size_t>(2 * (2000 * f + 1234))] = static_cast<std::uint8_t>(f);
+  long long asked = 0;
+  const ByteSource counting = [&](long long offset, std::span<std::uint8_t> out) {
+    asked += static_cast<long long>(out.size());
+    return Bytes(bytes)(offset, out);
+  };
+  WfdbLayout l = LayoutsOf(h)[1234];
+  l.strided = true;
+  std::vector<int> out(10);
+  std::string error;
+  ASSERT_TRUE(ReadWfdbSamples(l, counting, 0, out, error)) << error;
+  EXPECT_EQ(out, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  EXPECT_LE(asked, 2 * 11);  // its ten samples and the last frame's end
 }
