@@ -65,10 +65,16 @@ inline constexpr double kMaxMillivolts = 1e6;
 // outside them is refused as a whole.
 inline constexpr double kMinRate = 1, kMaxRate = 100000;
 
-// The signal chosen by name or by number from 1; with an empty choice the
-// first lead it recognises: II, then MLII, then the first signal. -1 when
-// nothing matches.
+// The signal chosen by name or by number from 1, or by its folder's name;
+// with an empty choice the first lead it recognises: II, then MLII, then
+// the first signal. -1 when nothing matches.
 int ChooseSignal(const EcgRecord& record, const std::string& choice);
+// The folder name of a signal that is one of the twelve standard leads,
+// whatever the format calls it ("Lead aVR", "MDC_ECG_LEAD_AVR", "aVR" all
+// give "AVR"), with its group's first three letters after a point for a
+// lead of a further group ("Lead II (MEDIAN BEAT)" gives "II.MED"); empty
+// for any other label.
+std::string LeadFolderName(std::string_view label);
 // The factor that turns a unit of voltage ("mV", "uV", "µV", "V", "nV") into
 // millivolts; 0 for a unit that is not a voltage. No unit is taken as "mV".
 double MillivoltsPer(std::string_view unit);

@@ -3,12 +3,16 @@
 // source resampled independently, the header fields read back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "host/common/posix_files.h"
+#include "host/records/record_folders.h"
 #include "platform/cp866.h"
+#include "platform/dos_names.h"
 #include "scenario/import_run.h"
 #include "scenario/strip_reference.h"
 
@@ -192,6 +196,24 @@ TEST(DicomImport, TwelveLeadWithCalibrationMedianBeatsAndCyrillicNames) {
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.out.find("2\tLead II\t500/s\t5000 samples\tuV"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("14\tLead II (MEDIAN BEAT)\t500/s\t500 samples\tmV"), std::string::npos) << r.out;
+
+  // As folders, each lead shows by its own short name (the chooser's 8.3
+  // name, no alias); --signal takes them.
+  PosixFiles posix;
+  RecordFolders folders(posix, "test");
+  std::vector<std::string> names;
+  folders.EachEntry((s / "twelve.dcm").string(), [&](HostEntry&& e) {
+    EXPECT_EQ(ShortName(e.name), e.name);
+    names.push_back(e.name);
+  });
+  // (The median beats, a second long, make no strip.)
+  EXPECT_EQ(names, (std::vector<std::string>{"I", "II", "III", "AVR", "AVL", "AVF", "V1", "V2", "V3", "V4", "V5", "V6"}));
+  std::filesystem::create_directory(s / "avf");
+  r = RunImport(s, {(s / "twelve.dcm").string(), "--signal", "AVF", "--start", "0.2", "--scale", "60", "--out",
+                    (s / "avf").string()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  auto avf = ReadCar(s / "avf" / r.Names().at(0));
+  EXPECT_EQ(std::count(avf.samples.begin(), avf.samples.end() - 1, avf.samples[0]), 296) << "flat, not lead II's step";
 
   // The default is lead II of the rhythm: from 0.2 s, 0.8 s at 0 mV and
   // 0.9 s at 1 mV, the median on row 128 and 0 mV 60 pixels lower.

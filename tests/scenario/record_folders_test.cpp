@@ -140,6 +140,31 @@ TEST(RecordTree, SignalsGetFoldersAndUnusableOnesAreLeftOut) {
   EXPECT_TRUE(PlanRecordTree(Lengths({1})).signals.empty()) << "shorter than one strip";
 }
 
+TEST(RecordTree, LeadsAreNamedAsLeadsAndTheSignalOptionTakesTheNames) {
+  // Each format's spelling of a lead, and labels that are no standard lead.
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"Lead I", "I"},           {"ECG II", "II"},   {"EKG-III", "III"}, {"Lead aVR", "AVR"},
+      {"MDC_ECG_LEAD_AVL", "AVL"}, {"aVF", "AVF"},   {"v1", "V1"},       {"Lead V6", "V6"},
+      {"Lead II", "II_9"},       // a second II
+      {"Lead II (MEDIAN BEAT)", "II.MED"},
+      {"-aVR", "-aVR"},          {"MLII", "MLII"},   {"Lead V7", "Lead V7"},
+  };
+  EcgRecord r;
+  for (const auto& [label, name] : cases) r.signals.push_back({label, 360, 3600, "mV"});
+  RecordTree tree = PlanRecordTree(r);
+  ASSERT_EQ(tree.signals.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(tree.signals[i].hostName, cases[i].second) << cases[i].first;
+    // --signal takes the folder's name, in either case, as it takes the label.
+    EXPECT_EQ(ChooseSignal(r, tree.signals[i].hostName), static_cast<int>(i)) << cases[i].first;
+    EXPECT_EQ(ChooseSignal(r, cases[i].first), static_cast<int>(i)) << cases[i].first;
+  }
+  EXPECT_EQ(ChooseSignal(r, "avr"), 3);
+  EXPECT_EQ(ChooseSignal(r, "MDC_ECG_LEAD_V6"), 7);
+  EXPECT_EQ(ChooseSignal(r, "ii.med"), 9);
+  EXPECT_EQ(ChooseSignal(r, ""), 1) << "lead II by default";
+}
+
 // Over record 100's annotated beats: a strip in the folders in which the
 // beat and the next one (when at most 1.5 s away) both lie where the
 // cursors reach, samples 5 to 279.

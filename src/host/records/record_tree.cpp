@@ -23,10 +23,13 @@ long long Units(long long strips, int level) {
 }
 
 std::string FolderName(std::string_view label, std::set<std::string>& taken, std::size_t number) {
-  // A label is bytes: what is not whole UTF-8 becomes "_", as do a slash and
-  // control characters, so that the host name is one the DOS view can alias.
-  std::string name;
-  for (std::size_t i = 0; i < label.size();) {
+  // One of the twelve leads takes its short name, so that aVR, aVL and aVF
+  // do not alias alike. Any other label is bytes: what is not whole UTF-8
+  // becomes "_", as do a slash and control characters, so that the host
+  // name is one the DOS view can alias.
+  std::string name = LeadFolderName(label);
+  const bool lead = !name.empty();
+  for (std::size_t i = 0; !lead && i < label.size();) {
     const std::size_t from = i;
     const char32_t c = cp866::NextUtf8(label, i);
     const bool whole = static_cast<unsigned char>(label[from]) < 0xF8 &&
