@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/common/file_printer.h"
+#include "host/printing/file_printer.h"
 #include "host/common/host_options.h"
 #include "print/printer_out.h"
 #include "results_stopwatch.h"

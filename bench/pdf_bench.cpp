@@ -9,7 +9,7 @@
 #include <string>
 
 #include "host/common/analysis_fanout.h"
-#include "host/common/host_outputs.h"
+#include "host/printing/host_outputs.h"
 #include "host/common/posix_files.h"
 #include "results_stopwatch.h"
 

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <string>
 
-#include "host/common/picture.h"
+#include "host/picture/picture.h"
 #include "platform/display.h"
 #include "scenario/snapshot_png.h"
 

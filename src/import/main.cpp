@@ -14,17 +14,17 @@
 #include <vector>
 
 #include "formats/cardiogram_writer.h"
-#include "host/common/command_line.h"
-#include "host/common/quote.h"
+#include "cli/command_line.h"
+#include "cli/quote.h"
 #include "formats/record_bytes.h"
 #include "formats/record_files.h"
 #include "formats/record_registry.h"
-#include "import/header_texts.h"
-#include "import/scale_choice.h"
+#include "strips/header_texts.h"
+#include "strips/scale_choice.h"
 #include "import/strip_batch.h"
 #include "import/strip_names.h"
-#include "import/strips.h"
-#include "shell/program_texts.h"
+#include "strips/strips.h"
+#include "program_version.h"
 
 
 namespace {

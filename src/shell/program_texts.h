@@ -4,9 +4,8 @@
 #include <string_view>
 
 #include "platform/cp866.h"
+#include "program_version.h"
 
-inline constexpr std::string_view kProgramName = "Velmor";
-inline constexpr std::string_view kVersion = "1.7";
 inline constexpr std::string_view kBannerCredit = "  (c) 1998 г. Velmor Медсистемы"_cp;
 // The main screen's title bar: 57 cells, the last hidden by the memory figure.
 inline constexpr std::string_view kTitleText =

@@ -1,6 +1,6 @@
 // A velmor-pdf table of a version the program was not built for, as a
 // module left behind by another installation would give it.
-#include "host/common/pdf_module_abi.h"
+#include "host/pdf/pdf_module_abi.h"
 #include "modules/program_module.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "formats/record_registry.h"
-#include "import/scale_choice.h"
-#include "import/strips.h"
+#include "strips/scale_choice.h"
+#include "strips/strips.h"
 #include "scenario/import_run.h"
 #include "scenario/strip_reference.h"
 #include "strip_rows.h"

@@ -19,7 +19,7 @@
 #include "host/common/posix_files.h"
 #include "host/records/record_folders.h"
 #include "host/records/record_tree.h"
-#include "import/strips.h"
+#include "strips/strips.h"
 #include "platform/cp866.h"
 #include "platform/dos_files.h"
 #include "platform/dos_names.h"

@@ -1,6 +1,6 @@
 // Reading a command line against an option table: values, switches,
 // answers, arguments that name no option, and where reading stops.
-#include "host/common/command_line.h"
+#include "cli/command_line.h"
 
 #include <gtest/gtest.h>
 

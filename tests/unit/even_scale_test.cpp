@@ -1,6 +1,6 @@
 // Even scaling: whole factors are nearest neighbour, anything else area
 // averaging, and a changed source stretch maps to the target pixels it feeds.
-#include "host/common/even_scale.h"
+#include "host/picture/even_scale.h"
 
 #include <gtest/gtest.h>
 

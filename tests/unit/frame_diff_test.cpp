@@ -1,4 +1,4 @@
-#include "host/common/frame_diff.h"
+#include "host/picture/frame_diff.h"
 
 #include <gtest/gtest.h>
 

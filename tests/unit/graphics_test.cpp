@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/common/picture.h"
+#include "host/picture/picture.h"
 #include "platform/cp866.h"
 #include "platform/fonts.h"
 #include "test_host.h"

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/common/picture.h"
+#include "host/picture/picture.h"
 #include "measure/analysis_screens.h"
 #include "measure/reference_diagram.h"
 #include "measure/trace_plot.h"

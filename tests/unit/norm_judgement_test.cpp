@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "host/common/norm_judgement.h"
+#include "host/readout/norm_judgement.h"
 #include "measure/number_text.h"
 #include "platform/cp866.h"
 

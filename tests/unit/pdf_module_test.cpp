@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "host/common/pdf_module_abi.h"
-#include "host/common/printout_pdf.h"
+#include "host/pdf/pdf_module_abi.h"
+#include "host/pdf/printout_pdf.h"
 #include "modules/program_module.h"
 
 TEST(PdfModuleTest, ATableOfAnotherVersionIsRefusedWithOneLine) {

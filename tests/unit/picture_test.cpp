@@ -1,4 +1,4 @@
-#include "host/common/picture.h"
+#include "host/picture/picture.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "fixture_dir.h"
-#include "host/common/escp_paper.h"
-#include "host/common/file_printer.h"
+#include "host/printing/escp_paper.h"
+#include "host/printing/file_printer.h"
 #include "platform/cp866.h"
 #include "platform/graphics.h"
 #include "platform/text_channel.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "host/common/readout.h"
+#include "host/readout/readout.h"
 
 namespace {
 // An analysis of a flat trace at row 128 with one interval or wave marked.

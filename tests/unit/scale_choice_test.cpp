@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "import/scale_choice.h"
+#include "strips/scale_choice.h"
 #include "strip_rows.h"
 
 namespace {

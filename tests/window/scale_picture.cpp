@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/common/even_scale.h"
+#include "host/picture/even_scale.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cctype>
 
-#include "host/common/quote.h"
+#include "cli/quote.h"
 
 namespace {
 bool IsDirectory(const std::string& path) {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "host/common/command_line.h"
-#include "host/common/pdf_report.h"
+#include "cli/command_line.h"
+#include "host/common/paper.h"
 
 struct DriveMount {
   char letter;      // 'A' to 'Z'

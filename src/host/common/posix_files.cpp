@@ -1,7 +1,7 @@
 #include "host/common/posix_files.h"
 
 #include "host/common/host_options.h"
-#include "host/common/quote.h"
+#include "cli/quote.h"
 #include "platform/pc.h"
 
 #include <dirent.h>

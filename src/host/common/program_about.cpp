@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "shell/program_texts.h"
+#include "program_version.h"
 
 namespace {
 constexpr std::string_view kHelpLine = "  --help           show this help and exit\n";

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/common/command_line.h"
+#include "cli/command_line.h"
 
 struct ProgramAbout {
   std::string_view name;     // the command, e.g. "velmor"

@@ -6,7 +6,7 @@
 #include <ctime>
 #include <string>
 
-#include "host/common/readout.h"
+#include "host/readout/readout.h"
 #include "host/headless/key_script.h"
 #include "platform/host_port.h"
 

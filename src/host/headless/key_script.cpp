@@ -3,7 +3,7 @@
 #include <charconv>
 #include <map>
 
-#include "host/common/quote.h"
+#include "cli/quote.h"
 #include "platform/cp866.h"
 #include "platform/key_codes.h"
 

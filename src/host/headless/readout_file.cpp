@@ -7,8 +7,8 @@
 #include <cstring>
 #include <iostream>
 
-#include "host/common/quote.h"
-#include "host/common/readout.h"
+#include "cli/quote.h"
+#include "host/readout/readout.h"
 
 ReadoutFile::~ReadoutFile() {
   if (fd_ >= 0) close(fd_);

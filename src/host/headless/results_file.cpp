@@ -10,8 +10,8 @@
 #include <cstring>
 
 #include "host/common/json_text.h"
-#include "host/common/norm_judgement.h"
-#include "host/common/readout.h"
+#include "host/readout/norm_judgement.h"
+#include "host/readout/readout.h"
 #include "platform/cp866.h"
 #include "strip_rows.h"
 

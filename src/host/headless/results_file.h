@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "analysis_sink.h"
-#include "host/common/corrected_qt.h"
-#include "host/common/pdf_report_writer.h"
+#include "host/readout/corrected_qt.h"
+#include "host/printing/pdf_report_writer.h"
 #include "host/records/record_strip.h"
 
 class ResultsFile : public AnalysisSink {

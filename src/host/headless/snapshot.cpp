@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "host/common/picture.h"
+#include "host/picture/picture.h"
 #include "host/common/temp_file.h"
 #include "platform/cp866.h"
 #include "platform/display.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/common/picture.h"
+#include "host/picture/picture.h"
 #include "host/records/record_strip.h"
 
 // The panel's size on paper, in millimetres: beside the 640 x 480 screen at

@@ -7,8 +7,8 @@
 #include "formats/cardiogram_writer.h"
 #include "formats/record_registry.h"
 #include "host/records/record_tree.h"
-#include "import/header_texts.h"
-#include "import/strips.h"
+#include "strips/header_texts.h"
+#include "strips/strips.h"
 
 // A record as opened once: its signals and how they are read, and its tree.
 struct RecordFolders::Opened {

@@ -8,7 +8,7 @@
 
 #include "formats/beat_labels.h"
 #include "formats/ecg_record.h"
-#include "host/common/readout.h"
+#include "host/readout/readout.h"
 
 struct RecordStrip {
   std::shared_ptr<const EcgRecord> record;  // kept open while the strip is shown

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <set>
 
-#include "import/strips.h"
+#include "strips/strips.h"
 #include "platform/cp866.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/common/blink.h"
+#include "host/picture/blink.h"
 #include "host/common/key_table.h"
 #include "host/web/browser_calls.h"
 #include "platform/display.h"

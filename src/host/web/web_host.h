@@ -10,9 +10,9 @@
 #include <optional>
 #include <vector>
 
-#include "host/common/blink.h"
-#include "host/common/even_scale.h"
-#include "host/common/frame_diff.h"
+#include "host/picture/blink.h"
+#include "host/picture/even_scale.h"
+#include "host/picture/frame_diff.h"
 #include "platform/host_port.h"
 
 class WebHost : public HostPort {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/common/picture.h"
+#include "host/picture/picture.h"
 
 namespace {
 

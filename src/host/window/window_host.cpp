@@ -6,7 +6,7 @@
 #include <ctime>
 #include <vector>
 
-#include "host/common/blink.h"
+#include "host/picture/blink.h"
 #include "host/common/precise_sleep.h"
 #include "host/common/processor_info.h"
 #include "host/overview/overview_picture.h"

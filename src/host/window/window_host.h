@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "host/common/blink.h"
-#include "host/common/even_scale.h"
-#include "host/common/frame_diff.h"
+#include "host/picture/blink.h"
+#include "host/picture/even_scale.h"
+#include "host/picture/frame_diff.h"
 #include "host/records/record_strip.h"
 #include "host/window/latency_trace.h"
 #include "platform/display.h"

@@ -1,0 +1,13 @@
+// What the host options make of the program's outputs beside its screen:
+// the printer on the first parallel port (a spool file, a file or device,
+// or a CUPS queue) and the PDF reports kept beside the report files.
+#pragma once
+#include <memory>
+
+#include "host/common/host_options.h"
+#include "host/printing/pdf_report_writer.h"
+#include "platform/host_printer.h"
+
+std::unique_ptr<HostPrinter> MakeOptionsPrinter(const HostOptions& options);
+// None with --no-pdf.
+std::unique_ptr<PdfReportWriter> MakePdfReports(const HostOptions& options);
