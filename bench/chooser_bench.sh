@@ -3,9 +3,12 @@
 # names, half long names that get aliases), timed from the call to the drawn
 # window. Then a record opened as folders: MIT-BIH record 100 (30 minutes)
 # and a 24-hour record made from it, timed from the first listing of the
-# record's folder to the bytes of its first strip, with the peak memory of
-# each (targets: the 24-hour record within 50 ms and at most 2 ms more than
-# record 100, its peak memory within 2 MB of record 100's).
+# record's folder to the bytes of its first strip: cold (the whole record
+# weighed for its one scale, both signals), warm (the scale from the cache),
+# and beside them the strip weighed alone as before a record had one scale;
+# with the peak memory of each (targets: the 24-hour record at most 1 s
+# cold and 50 ms warm, record 100 at most 100 ms cold; the 24-hour record's
+# peak memory within 2 MB of record 100's).
 # Usage: bench/chooser_bench.sh [BUILD_DIR] [RUNS]   (default build, 20)
 set -e
 here=$(cd "$(dirname "$0")/.." && pwd)

@@ -28,6 +28,10 @@ reference=yes
 "$python" -c 'import numpy, scipy.signal' 2>/dev/null || { reference=; echo "import_bench: no numpy and scipy for $python; the Python reference is left out"; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# The record's scale is weighed at every run, as at a record's first
+# import: the cache the importer keeps it in is the bench's own, emptied
+# before each run.
+export XDG_CACHE_HOME="$work/cache"
 
 # Record 100 lasts 30 minutes: copies of it make the record of `hours`.
 make_record() {
@@ -44,7 +48,7 @@ make_record() {
 # Mean seconds of a command over $runs runs, the output directory made
 # afresh before each.
 timed() {
-  prep="rm -rf $work/out && mkdir $work/out"
+  prep="rm -rf $work/out $work/cache && mkdir $work/out"
   if command -v hyperfine >/dev/null 2>&1; then
     hyperfine -N --runs "$runs" --prepare "sh -c '$prep'" --export-json "$work/times.json" "$1" >/dev/null 2>&1
     sed -n 's/.*"mean": *\([0-9.e-]*\).*/\1/p' "$work/times.json" | head -n 1

@@ -3,12 +3,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "formats/record_files.h"
 #include "formats/record_registry.h"
 #include "strips/header_texts.h"
+#include "strips/scale_cache.h"
 #include "strips/scale_choice.h"
 #include "import/strip_batch.h"
 #include "import/strip_names.h"
@@ -310,19 +313,23 @@ int main(int argc, char** argv) {
   if (int code = OpenInput(o, record); code >= 0) return code;
 
   if (o.list) {
+    // The scale every signal would be imported at, the record's one; none
+    // for what is not a voltage.
+    std::optional<ScaleChoice> choice;
     for (std::size_t i = 0; i < record.signals.size(); ++i) {
       const EcgSignal& s = record.signals[i];
       std::printf("%zu\t%s\t%g/s\t%lld samples\t%s", i + 1, Escaped(s.label).c_str(), s.rate, s.length,
                   s.unit.empty() ? "mV" : Escaped(s.unit).c_str());
-      // The scale the signal would be imported at; none for what is not a voltage.
       if (MillivoltsPer(s.unit) != 0 && s.length > 0) {
-        ScaleChoice choice{static_cast<int>(o.scale)};
         std::string error;
-        if (!o.haveScale && !ChooseScale(record, static_cast<int>(i), choice, error)) {
-          std::fflush(stdout);
-          return Fail(o.input + ": " + error);
+        if (!choice) {
+          choice = ScaleChoice{static_cast<int>(o.scale)};
+          if (!o.haveScale && !RecordScale(o.input, record, *choice, error)) {
+            std::fflush(stdout);
+            return Fail(o.input + ": " + error);
+          }
         }
-        std::printf("\tscale %d px/mV", choice.scale);
+        std::printf("\tscale %d px/mV", choice->scale);
       }
       std::printf("\n");
     }
@@ -360,16 +367,26 @@ int main(int argc, char** argv) {
     if (!StripHeader(record.facts, o.header, static_cast<double>(first) / kStripRate, header, error)) return Fail(error);
   }
 
-  // Without --scale the record chooses its own; said once the strips stand.
-  // A run of every strip from the record's start makes the very strips the
-  // choice weighs: they are weighed as they are written at the ladder's top,
-  // and made again only where the record chooses a smaller step.
-  const bool weighWhileWriting = !o.haveScale && first == 0 && step == kStripSamples && count == StripsFrom(sig, 0);
+  // Without --scale the record chooses its own, the one its folders show
+  // it at; said once the strips stand. A run of every strip from the start
+  // of a record's only signal makes the very strips the choice weighs: they
+  // are weighed as they are written at the ladder's top, and made again
+  // only where the record chooses a smaller step. The cache may know the
+  // choice already.
+  const std::string cacheDir = ScaleCacheDirectory();
+  const std::string identity = o.haveScale ? std::string() : RecordIdentity(o.input, record);
+  std::optional<ScaleChoice> known = CachedScale(cacheDir, identity);
+  const bool onlySignal = std::count_if(record.signals.begin(), record.signals.end(), GivesStrips) == 1;
+  const bool weighWhileWriting = !o.haveScale && !known && onlySignal && first == 0 && step == kStripSamples &&
+                                 count == StripsFrom(sig, 0);
   int scale = o.haveScale ? static_cast<int>(o.scale) : kScaleLadder.front();
   ScaleChoice choice;
-  if (!o.haveScale && !weighWhileWriting) {
+  if (known) {
+    choice = *known;
+    scale = choice.scale;
+  } else if (!o.haveScale && !weighWhileWriting) {
     std::string error;
-    if (!ChooseScale(record, signal, choice, error)) return Fail(o.input + ": " + error);
+    if (!RecordScale(o.input, record, choice, error)) return Fail(o.input + ": " + error);
     scale = choice.scale;
   }
 
@@ -423,6 +440,7 @@ int main(int argc, char** argv) {
   bool made = makeAll();
   if (made && weighWhileWriting) {
     choice = ChooseFromTally(tally);
+    KeepScale(cacheDir, identity, o.input, choice);
     if (choice.scale != scale) {
       scale = choice.scale;
       batch.Abandon();
@@ -448,8 +466,8 @@ int main(int argc, char** argv) {
   for (long long k = 0; k < count; ++k) std::cout << names.Next() << "\n";
   if (!o.haveScale)
     std::cerr << "velmor-import: "
-              << Escaped("scale " + std::to_string(scale) + " px/mV chosen for signal " + std::to_string(signal + 1) +
-                         " (" + sig.label + "): " + (choice.fitShare >= kScaleFitShare ? "" : "the smallest step, and only ") +
+              << Escaped("scale " + std::to_string(scale) + " px/mV chosen for the record (all its signals): " +
+                         (choice.fitShare >= kScaleFitShare ? "" : "the smallest step, and only ") +
                          SharePercent(choice.fitShare) + " of its samples stay within the trace panel")
               << "\n";
   if (clippedSamples > 0)

@@ -2,7 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <atomic>
 #include <span>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "formats/fail.h"
 
 #include "strips/strips.h"
 
@@ -50,17 +56,96 @@ int StripScale(std::span<const double> millivolts, double baseline) {
   return ChooseFromTally(tally).scale;
 }
 
-bool ChooseScale(const EcgRecord& record, int signal, ScaleChoice& out, std::string& error,
+namespace {
+// Weighs one signal's strips into tally; progress hears its share done.
+bool WeighSignal(const EcgRecord& record, int signal, ScaleTally& tally, std::string& error,
                  const std::function<void(double)>& progress) {
-  // The strips the whole record makes, cut from its start as --all cuts it,
+  // The strips the whole signal makes, cut from its start as --all cuts it,
   // weighed as they will be written.
-  ScaleTally tally;
   const long long strips = StripsFrom(record.signals[static_cast<std::size_t>(signal)], 0);
   auto weigh = [&](long long, std::span<const double> millivolts, double baseline, std::string&) {
     TallyStrip(tally, millivolts, baseline);
     return true;
   };
-  if (strips > 0 && !ResampleStrips(record, signal, 0, strips, progress, weigh, error)) return false;
+  return strips <= 0 || ResampleStrips(record, signal, 0, strips, progress, weigh, error);
+}
+
+// Signals side by side pay only where there is much to read: a few
+// minutes of a record weigh in milliseconds.
+constexpr double kSamplesWorthThreads = 4e6;
+constexpr unsigned kMostWorkers = 4;
+}  // namespace
+
+bool ChooseRecordScale(const EcgRecord& record, ScaleChoice& out, std::string& error,
+                       const std::function<void(double)>& progress, const RecordOpener& reopen) {
+  std::vector<int> signals;
+  double samples = 0;
+  for (std::size_t i = 0; i < record.signals.size(); ++i)
+    if (GivesStrips(record.signals[i])) {
+      signals.push_back(static_cast<int>(i));
+      samples += static_cast<double>(record.signals[i].length);
+    }
+  // Each worker reads its own copy of the record, opened here, one after
+  // another, since a reader's library may keep a table of its open files;
+  // the first worker takes the record itself. A copy that cannot be opened
+  // leaves fewer workers.
+  struct Worker {
+    EcgRecord copy;
+    ScaleTally tally;
+    std::string error;
+    bool ok = true;
+  };
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const unsigned wanted = std::min<unsigned>({kMostWorkers, cores, static_cast<unsigned>(signals.size())});
+  std::vector<Worker> team(1);
+  if (reopen && samples >= kSamplesWorthThreads)
+    while (team.size() < wanted) {
+      Worker w;
+      std::string ignored;
+      if (!reopen(w.copy, ignored)) break;
+      team.push_back(std::move(w));
+    }
+  if (team.size() < 2) {
+    for (std::size_t k = 0; k < signals.size(); ++k) {
+      auto share = [&](double s) {
+        if (progress) progress((static_cast<double>(k) + s) / static_cast<double>(signals.size()));
+      };
+      if (!WeighSignal(record, signals[k], team[0].tally, error, share)) return false;
+    }
+    out = ChooseFromTally(team[0].tally);
+    return true;
+  }
+  // Signals are handed out in turn; each worker keeps its own tally and
+  // reason.
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> failed{false};
+  auto work = [&](unsigned w) {
+    Worker& me = team[w];
+    const EcgRecord& r = w == 0 ? record : me.copy;
+    for (std::size_t k; !failed && (k = next++) < signals.size();) {
+      auto share = [&](double s) {
+        if (progress && w == 0) progress((static_cast<double>(k) + s) / static_cast<double>(signals.size()));
+      };
+      if (!WeighSignal(r, signals[k], me.tally, me.error, share)) {
+        me.ok = false;
+        failed = true;
+      }
+    }
+  };
+  std::vector<std::thread> threads;
+  // Where no thread can be started (a build without them) the workers
+  // that run take every signal.
+  try {
+    for (unsigned w = 1; w < team.size(); ++w) threads.emplace_back(work, w);
+  } catch (const std::system_error&) {
+  }
+  work(0);
+  for (std::thread& t : threads) t.join();
+  ScaleTally tally;
+  for (Worker& w : team) {
+    if (!w.ok) return Fail(error, w.error);
+    for (std::size_t i = 0; i < tally.fits.size(); ++i) tally.fits[i] += w.tally.fits[i];
+  }
   out = ChooseFromTally(tally);
   return true;
 }

@@ -1,6 +1,7 @@
-// The amplitude scale a record is imported at when none is given: the
-// largest step of a ladder of whole pixels per millivolt at which nearly
-// every sample of the signal stays inside the trace panel.
+// The amplitude scale a record is imported at when none is given, and the
+// one its folders show every strip at: the largest step of a ladder of
+// whole pixels per millivolt at which nearly every sample of the record
+// stays inside the trace panel.
 #pragma once
 #include <array>
 #include <functional>
@@ -34,12 +35,15 @@ ScaleChoice ChooseFromTally(const ScaleTally& tally);
 // samples fit: with a strip's 296 samples, every one of them.
 int StripScale(std::span<const double> millivolts, double baseline);
 
-// Weighs every sample of the strips the whole record makes (cut from its
-// start, resampled and with each strip's own baseline, exactly as they are
-// written) and picks the largest scale of the ladder at which at least
-// kScaleFitShare of them fit rows 25-240; the smallest step when none does,
-// the largest when the record holds no whole strip. Streams the signal: one
-// strip is held at a time. False with a reason when the record cannot be
-// read.
-bool ChooseScale(const EcgRecord& record, int signal, ScaleChoice& out, std::string& error,
-                 const std::function<void(double)>& progress = nullptr);
+// Weighs every sample of the strips the whole record makes, of every signal
+// that gives strips (each cut from its start, resampled and with each
+// strip's own baseline, exactly as they are written) and picks the largest
+// scale of the ladder at which at least kScaleFitShare of them fit rows
+// 25-240; the smallest step when none does, the largest when the record
+// holds no whole strip. Streams each signal: one strip is held at a time.
+// With reopen, which opens another copy of the record, a long record's
+// signals are weighed side by side, each copy read by one thread. False
+// with a reason when the record cannot be read.
+using RecordOpener = std::function<bool(EcgRecord& copy, std::string& error)>;
+bool ChooseRecordScale(const EcgRecord& record, ScaleChoice& out, std::string& error,
+                       const std::function<void(double)>& progress = nullptr, const RecordOpener& reopen = nullptr);

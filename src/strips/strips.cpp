@@ -26,6 +26,10 @@ long long PhaseCycle(double rate) {
   return 0;
 }
 
+// The most a strip maker changes a rate by, either way: beyond any rate of
+// an ECG record.
+constexpr double kMaxRatio = 256;
+
 long long FloorDiv(long long a, long long b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
 
 }  // namespace
@@ -33,6 +37,15 @@ long long FloorDiv(long long a, long long b) { return a / b - (a % b != 0 && (a 
 long long OutputSamples(const EcgSignal& s) {
   if (s.length <= 0 || s.rate <= 0) return 0;
   return static_cast<long long>(std::floor(static_cast<double>(s.length - 1) * kStripRate / s.rate + 1e-9)) + 1;
+}
+
+bool GivesStrips(const EcgSignal& s) {
+  if (MillivoltsPer(s.unit) == 0 || !std::isfinite(s.rate) || s.rate <= 0 || s.length <= 0) return false;
+  const double ratio = kStripRate / s.rate;
+  if (ratio < 1 / kMaxRatio || ratio > kMaxRatio) return false;
+  // Longer than a thousand years of samples is no record.
+  if (static_cast<double>(s.length) * ratio > 5e12) return false;
+  return OutputSamples(s) >= kStripSamples;
 }
 
 long long StripsFrom(const EcgSignal& s, long long first) {
@@ -44,7 +57,6 @@ bool ResampleStrips(const EcgRecord& record, int signal, long long first, long l
                     const std::function<void(double)>& progress, const StripSink& sink, std::string& error) {
   const EcgSignal& sig = record.signals[static_cast<std::size_t>(signal)];
   const double ratio = kStripRate / sig.rate;
-  constexpr double kMaxRatio = 256;  // beyond any rate of an ECG record
   if (ratio < 1.0 / kMaxRatio || ratio > kMaxRatio)
     return Fail(error, "a sampling rate of " + std::to_string(sig.rate) + " per second cannot be resampled");
   // SoX's resampler at its high quality (linear phase, 20 bits: far finer

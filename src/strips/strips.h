@@ -16,6 +16,9 @@ inline constexpr int kStripSamples = 296;
 // Samples of the workstation's rate, counted from the record's start, whose
 // time lies within the signal.
 long long OutputSamples(const EcgSignal& signal);
+// Whether a signal gives strips: a voltage, at a rate the resampler takes,
+// long enough for one whole strip and not absurdly long.
+bool GivesStrips(const EcgSignal& signal);
 // Whole strips that fit from output sample first on; 0 when none does.
 long long StripsFrom(const EcgSignal& signal, long long first);
 

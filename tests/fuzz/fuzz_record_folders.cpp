@@ -84,6 +84,10 @@ void Walk(RecordFolders& files, const std::string& dir, int depth) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const fuzzing::ScratchDir scratch("record_folders");
+  // Each input is a record of its own: their scales are kept in the
+  // scratch directory, which goes with the run, not in the user's cache.
+  static const bool cacheSet = setenv("XDG_CACHE_HOME", (scratch.path + "/cache").c_str(), 1) == 0;
+  (void)cacheSet;
   std::size_t cut = 0;
   while (cut < size && data[cut] != 0) ++cut;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -337,8 +337,11 @@ TEST(ImportFormats, ScpEcgInEachCodingMatchesItsSourceAndSave2gdf) {
   ASSERT_TRUE(importing::WriteEdf(s / "src.edf", 500, 10, "ECG II", "uV", 10240,
                                   [&](double t) { return 5.0 * ii[static_cast<std::size_t>(std::lround(t * 500))]; },
                                   [](int h) { edf_set_startdatetime(h, 2024, 3, 5, 23, 59, 58); }));
+  // At one scale: the SCP-ECG records' twelve leads choose their own
+  // together, the source's one lead alone.
   std::filesystem::create_directory(s / "edf");
-  auto r = RunImport(s, {(s / "src.edf").string(), "--start", "2", "--count", "4", "--out", (s / "edf").string()});
+  auto r = RunImport(s, {(s / "src.edf").string(), "--start", "2", "--count", "4", "--scale", "60", "--out",
+                         (s / "edf").string()});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   std::vector<Car> source;
   for (const auto& n : r.Names()) source.push_back(ReadCar(s / "edf" / n));
@@ -360,7 +363,7 @@ TEST(ImportFormats, ScpEcgInEachCodingMatchesItsSourceAndSave2gdf) {
     const auto path = s / (c.name + ".scp");
     s.Write(path.filename().string(), scp::Make(leads, {5000, 2000, c.huffman, c.differences, c.subtraction}, ScpPatient()).Bytes());
     std::filesystem::create_directory(s / c.name);
-    r = RunImport(s, {path.string(), "--start", "2", "--count", "4", "--out", (s / c.name).string()});
+    r = RunImport(s, {path.string(), "--start", "2", "--count", "4", "--scale", "60", "--out", (s / c.name).string()});
     ASSERT_EQ(r.exitCode, 0) << c.name << ": " << r.err;
     std::vector<Car> got;
     for (const auto& n : r.Names()) got.push_back(ReadCar(s / c.name / n));
@@ -391,8 +394,8 @@ TEST(ImportFormats, ScpEcgInEachCodingMatchesItsSourceAndSave2gdf) {
   r = RunImport(s, {(s / "ref.scp").string(), "--list"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out.substr(0, r.out.find("# ")),
-            "1\tI\t500/s\t5000 samples\tmV\tscale 60 px/mV\n2\tII\t500/s\t5000 samples\tmV\tscale 60 px/mV\n"
-            "3\tV1\t500/s\t5000 samples\tmV\tscale 60 px/mV\n4\tV5\t500/s\t5000 samples\tmV\tscale 50 px/mV\n");
+            "1\tI\t500/s\t5000 samples\tmV\tscale 50 px/mV\n2\tII\t500/s\t5000 samples\tmV\tscale 50 px/mV\n"
+            "3\tV1\t500/s\t5000 samples\tmV\tscale 50 px/mV\n4\tV5\t500/s\t5000 samples\tmV\tscale 50 px/mV\n");
   EXPECT_NE(r.out.find("# name: Ivanov Ivan\n# sex: M\n# age: 53\n# record number: 1234/24\n# doctor: Petrova A.S.\n"
                        "# start: 2024-03-05 23:59:58\n"),
             std::string::npos)

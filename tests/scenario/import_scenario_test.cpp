@@ -369,7 +369,7 @@ TEST(Import, WithoutScaleTheRecordChoosesOneItsRPeaksFit) {
   std::filesystem::create_directory(s / "out");
   auto r = RunImport(s, {(s / "tall").string(), "--all", "--out", (s / "out").string()});
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.err, "velmor-import: scale 40 px/mV chosen for signal 1 (II): 100.00 % of its samples stay within the "
+  EXPECT_EQ(r.err, "velmor-import: scale 40 px/mV chosen for the record (all its signals): 100.00 % of its samples stay within the "
                    "trace panel\n");
   int highest = 999;
   for (const auto& name : r.Names()) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -557,39 +558,164 @@ TEST(RecordFoldersScenario, StripsEqualTheImportersFileForTheSameStart) {
   }
 }
 
-// Each strip takes the largest scale of the ladder at which none of its
-// samples is held on the panel's edge: a record whose beats grow from 1 mV
-// to 3.5 mV gives 60 px/mV at its start and 30 at its end, each the strip
-// velmor-import writes at that scale.
-TEST(RecordFoldersScenario, EachStripTakesTheLargestScaleThatKeepsItWhole) {
+namespace {
+// The scale velmor-import chooses for a record without --scale, from what
+// it says of it.
+std::string ImportersScale(const importing::Scratch& s, const fs::path& record) {
+  auto run = importing::RunImport(s, {record.string(), "--list"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  const auto at = run.out.find("\tscale ");
+  return at == std::string::npos ? "?" : run.out.substr(at + 7, run.out.find(' ', at + 7) - at - 7);
+}
+
+// Sets an environment variable for a test's span.
+struct Environment {
+  std::string name;
+  std::optional<std::string> old;
+  Environment(std::string n, const std::string& value) : name(std::move(n)) {
+    if (const char* v = std::getenv(name.c_str())) old = v;
+    setenv(name.c_str(), value.c_str(), 1);
+  }
+  ~Environment() {
+    if (old)
+      setenv(name.c_str(), old->c_str(), 1);
+    else
+      unsetenv(name.c_str());
+  }
+};
+}  // namespace
+
+// One scale for the whole record: a record whose beats grow from 1 mV in
+// lead II to 2.5 mV in its second half, with one of 6 mV, beside a lead V1
+// of 0.5 mV, shows every strip of both leads at the scale velmor-import
+// chooses for it (where each strip alone would take 60, 40 or 15), the
+// tallest beat held at the panel's edge; each strip is the importer's for
+// its start, without --scale.
+TEST(RecordFoldersScenario, EveryStripOfARecordTakesTheImportersScale) {
   Fixture f;
-  std::vector<int> adc(5000, 0);  // 10 s at 500 per second, 1000 a millivolt
-  for (int beat = 250; beat < 5000; beat += 400)
-    for (int i = -10; i <= 10; ++i) adc[beat + i] = (beat < 2500 ? 1000 : 3500) * (10 - std::abs(i)) / 10;
-  f.Write("grow.hea", "grow 1 500 5000\ngrow.dat 16 1000/mV 16 0 0 0 0 II\n");
-  f.Write("grow.dat", importing::Format16(adc));
+  std::vector<int> ii(15000, 0), v1(15000, 0);  // 30 s at 500 per second, 1000 a millivolt
+  for (int beat = 250; beat < 15000; beat += 400)
+    for (int i = -10; i <= 10; ++i) {
+      ii[beat + i] = (beat < 7500 ? 1000 : beat == 12250 ? 6000 : 2500) * (10 - std::abs(i)) / 10;
+      v1[beat + i] = 500 * (10 - std::abs(i)) / 10;
+    }
+  std::vector<int> frames;
+  for (int i = 0; i < 15000; ++i) frames.insert(frames.end(), {ii[i], v1[i]});
+  f.Write("grow.hea", "grow 2 500 15000\ngrow.dat 16 1000/mV 16 0 0 0 0 II\ngrow.dat 16 1000/mV 16 0 0 0 0 V1\n");
+  f.Write("grow.dat", importing::Format16(frames));
+  importing::Scratch s;
+  const std::string scale = ImportersScale(s, f.root / "grow.hea");
+  EXPECT_EQ(scale, "40") << "the tallest beat's peak is within the 0.1 % let go";
+
   PosixFiles posix;
   RecordFolders files(posix, "test");
-  importing::Scratch s;
-  struct Case {
-    const char* name;
-    long long strip;
-    const char* scale;
-  } cases[] = {{"00M00S00.CAR", 0, "60"}, {"00M08S25.CAR", 89, "30"}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string bytes = ReadStrip(files, (f.root / "grow.hea" / "00M00S" / c.name).string());
-    EXPECT_EQ(ScaleOf(bytes), c.scale);
-    auto out = s / c.name;
+  std::set<std::string> scales;
+  long long strips = 0, held = 0;
+  for (const char* lead : {"II", "V1"})
+    for (const auto& [tens, kind] : Listed(files, f.root / "grow.hea" / lead))
+      for (const auto& [name, strip] : Listed(files, f.root / "grow.hea" / lead / tens)) {
+        const std::string bytes = ReadStrip(files, (f.root / "grow.hea" / lead / tens / name).string());
+        scales.insert(ScaleOf(bytes));
+        ++strips;
+        held += bytes.find(std::string("\x02" "25\0", 4)) != std::string::npos;  // a sample on row 25
+      }
+  EXPECT_EQ(scales, std::set<std::string>{scale});
+  EXPECT_GT(strips, 500);
+  EXPECT_GT(held, 0) << "strips of the tallest beat are clipped at the record's scale";
+
+  EcgRecord r;
+  std::string error;
+  ASSERT_TRUE(OpenRecord((f.root / "grow.hea").string(), r, error)) << error;
+  const RecordTree tree = PlanRecordTree(r);
+  for (const auto& [lead, strip] : {std::pair{"II", 0LL}, std::pair{"II", 258LL}, std::pair{"V1", 45LL}}) {
+    SCOPED_TRACE(std::string(lead) + " strip " + std::to_string(strip));
+    std::vector<std::string> parts;
+    std::string path = (f.root / "grow.hea" / lead).string();
+    for (const auto& [name, kind] : Listed(files, path))
+      for (const auto& [strip1, k1] : Listed(files, path + "/" + name)) {
+        auto node = FindTreeNode(tree, {lead, name, strip1});
+        if (node && node->unit == strip) parts = {name, strip1};
+      }
+    ASSERT_EQ(parts.size(), 2u);
+    const std::string bytes = ReadStrip(files, path + "/" + parts[0] + "/" + parts[1]);
+    auto out = s / ("out" + std::string(lead) + std::to_string(strip));
     fs::create_directories(out);
-    auto run = importing::RunImport(s, {(f.root / "grow.hea").string(), "--start",
-                                        std::to_string(static_cast<double>(StripStart(c.strip)) / kStripRate),
-                                        "--scale", c.scale, "--out", out.string()});
+    auto run = importing::RunImport(s, {(f.root / "grow.hea").string(), "--signal", lead, "--start",
+                                        std::to_string(static_cast<double>(StripStart(strip)) / kStripRate), "--out",
+                                        out.string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.err.find("clipped"), std::string::npos) << "not clipped: " << run.err;
+    EXPECT_NE(run.err.find("scale " + scale + " px/mV chosen"), std::string::npos) << run.err;
     ASSERT_EQ(run.Names().size(), 1u);
     EXPECT_EQ(bytes, scenario::ReadFile(out / run.Names()[0]));
   }
+}
+
+// The record's scale is weighed once and kept in the user's cache, under
+// the identity of its files and with no path or patient data; a changed
+// record is weighed again, and a cache that cannot be written costs only
+// the weighing.
+TEST(RecordFoldersScenario, TheRecordsScaleIsKeptInTheUsersCache) {
+  Fixture f;
+  auto write = [&](int peak) {
+    std::vector<int> adc(5000, 0);
+    for (int beat = 250; beat < 5000; beat += 400)
+      for (int i = -10; i <= 10; ++i) adc[beat + i] = peak * (10 - std::abs(i)) / 10;
+    f.Write("Ivanov/rec.hea", "rec 1 500 5000\nrec.dat 16 1000/mV 16 0 0 0 0 II\n# Ivanov Ivan 1234/24\n");
+    f.Write("Ivanov/rec.dat", importing::Format16(adc));
+  };
+  write(1000);
+  const fs::path cache = f.root / "cache";
+  Environment xdg("XDG_CACHE_HOME", cache.string());
+  const std::string strip = (f.root / "Ivanov/rec.hea/00M00S/00M00S00.CAR").string();
+  {
+    PosixFiles posix;
+    RecordFolders files(posix, "test");
+    EXPECT_EQ(ScaleOf(ReadStrip(files, strip)), "60");
+  }
+  std::vector<fs::path> entries;
+  for (const auto& e : fs::directory_iterator(cache / "velmor")) entries.push_back(e.path());
+  ASSERT_EQ(entries.size(), 1u);
+  const std::string entry = scenario::ReadFile(entries[0]);
+  EXPECT_NE(entry.find("file rec.hea\n"), std::string::npos) << entry;
+  EXPECT_NE(entry.find("scale 60\n"), std::string::npos) << entry;
+  for (const char* secret : {"Ivanov", "1234", "/"}) EXPECT_EQ(entry.find(secret), std::string::npos) << secret << ": " << entry;
+  EXPECT_EQ(entries[0].filename().string().find("rec"), std::string::npos) << "named by the files' identity";
+  EXPECT_EQ((fs::status(cache / "velmor").permissions() & fs::perms::all), fs::perms::owner_all);
+  EXPECT_EQ(fs::directory_iterator(f.root / "Ivanov") == fs::directory_iterator(), false);
+  EXPECT_EQ(std::distance(fs::directory_iterator(f.root / "Ivanov"), fs::directory_iterator()), 2)
+      << "nothing beside the record";
+
+  // The entry is what a new opening reads: a scale planted there is shown.
+  std::string planted = entry;
+  planted.replace(planted.find("scale 60"), 8, "scale 15");
+  std::ofstream(entries[0]) << planted;
+  {
+    PosixFiles posix;
+    RecordFolders files(posix, "test");
+    EXPECT_EQ(ScaleOf(ReadStrip(files, strip)), "15");
+  }
+  // Taller beats in the same file are weighed again.
+  write(3500);
+  {
+    PosixFiles posix;
+    RecordFolders files(posix, "test");
+    EXPECT_EQ(ScaleOf(ReadStrip(files, strip)), "30");
+  }
+  // A cache that cannot be made (its place is a file) and one that cannot
+  // be written: the record opens all the same.
+  f.Write("file", "x");
+  for (const fs::path& place : {f.root / "file", f.root / "ro"}) {
+    SCOPED_TRACE(place);
+    fs::create_directories(f.root / "ro" / "velmor");
+    fs::permissions(f.root / "ro" / "velmor", fs::perms::owner_read | fs::perms::owner_exec);
+    Environment other("XDG_CACHE_HOME", place.string());
+    PosixFiles posix;
+    RecordFolders files(posix, "test");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ScaleOf(ReadStrip(files, strip)), "30");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  }
+  fs::permissions(f.root / "ro" / "velmor", fs::perms::owner_all);
 }
 
 // Every format the readers know opens as a folder, from files written by

@@ -8,6 +8,7 @@
 #include "formats/record_registry.h"
 #include "host/records/record_tree.h"
 #include "strips/header_texts.h"
+#include "strips/scale_cache.h"
 #include "strips/strips.h"
 
 // A record as opened once: its signals and how they are read, and its tree.
@@ -20,6 +21,7 @@ struct RecordFolders::Opened {
   RecordTree tree;
   // Read with the first strip made, so that a listing costs nothing.
   mutable std::shared_ptr<const std::vector<BeatLabel>> beats;
+  int scale = 0;  // the record's, for every strip of every signal
 };
 
 // An open strip: made at its first read, so that the chooser's trial open
@@ -65,18 +67,16 @@ std::vector<std::string> Parts(const std::string& path) {
   return out;
 }
 
-// A strip takes the scale that keeps every one of its samples on the trace
-// panel (the importer's ladder, weighed over the strip alone): weighing the
-// whole signal, as the importer does, would read all of a day-long record
-// before its first strip could show.
-bool MakeStripBytes(const EcgRecord& record, const RecordTree& tree, const TreeNode& node, std::string& bytes,
-                    std::string& error) {
+// Every strip takes the record's scale, as the importer gives it without
+// --scale, so that one wave is drawn as high in every strip that holds it.
+bool MakeStripBytes(const EcgRecord& record, const RecordTree& tree, int scale, const TreeNode& node,
+                    std::string& bytes, std::string& error) {
   const SignalFolder& folder = tree.signals[static_cast<std::size_t>(node.signal)];
   const long long first = StripStart(node.unit);
   PatientHeader header;
   if (!StripHeader(record.facts, HeaderChoices{}, static_cast<double>(first) / kStripRate, header, error)) return false;
   Strips strips;
-  if (!MakeStrips(record, folder.signal, first, 1, kScaleOfEachStrip, nullptr, strips, error)) return false;
+  if (!MakeStrips(record, folder.signal, first, 1, scale, nullptr, strips, error)) return false;
   bytes = CardiogramBytes(header, strips.traces[0]);
   return true;
 }
@@ -190,9 +190,15 @@ std::shared_ptr<const RecordFolders::Opened> RecordFolders::Record(const std::st
   opened->path = path;
   opened->stamp = entry.stamp;
   opened->ok = OpenRecord(path, opened->record, opened->error);
-  if (opened->ok)
-    opened->tree = PlanRecordTree(opened->record);
-  else  // listed as an empty folder: the cause is told once, here
+  if (opened->ok) opened->tree = PlanRecordTree(opened->record);
+  // The record's scale needs it read whole, once (then from the cache); a
+  // record that cannot be read so far shows none of its strips.
+  ScaleChoice choice;
+  if (opened->ok && !opened->tree.signals.empty()) {
+    opened->ok = RecordScale(path, opened->record, choice, opened->error);
+    opened->scale = choice.scale;
+  }
+  if (!opened->ok)  // listed as an empty folder: the cause is told once, here
     std::fprintf(stderr, "%s: %s\n", program_.c_str(), opened->error.c_str());
   if (recent_.size() >= kRecentRecords) recent_.erase(recent_.begin());
   recent_.push_back(opened);
@@ -272,7 +278,7 @@ int RecordFolders::Read(int handle, std::span<std::uint8_t> into, std::size_t& g
     std::string error;
     // A strip that cannot be made reads as an empty file: the load stops as
     // it does on a short cardiogram, and the reason is told here.
-    if (!MakeStripBytes(s.record->record, s.record->tree, s.node, s.bytes, error)) {
+    if (!MakeStripBytes(s.record->record, s.record->tree, s.record->scale, s.node, s.bytes, error)) {
       s.bytes.clear();
       std::fprintf(stderr, "%s: %s: %s\n", program_.c_str(), s.record->path.c_str(), error.c_str());
     } else if (onStrip) {

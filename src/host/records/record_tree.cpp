@@ -13,8 +13,6 @@ namespace {
 // a second): 10 s, a minute, an hour, a day. Level 0 is one strip's step.
 constexpr std::array<long long, 5> kSpan = {kFolderStep, 1725, 10350, 621000, 14904000};
 constexpr int kTopmost = 4;
-// The most a strip maker changes a rate by, either way.
-constexpr double kMaxRatio = 256;
 
 // Folders of a level a signal of n strips needs (strips themselves at 0).
 long long Units(long long strips, int level) {
@@ -81,13 +79,8 @@ RecordTree PlanRecordTree(const EcgRecord& record) {
   std::set<std::string> taken;
   for (std::size_t i = 0; i < record.signals.size(); ++i) {
     const EcgSignal& sig = record.signals[i];
-    if (MillivoltsPer(sig.unit) == 0 || !std::isfinite(sig.rate) || sig.rate <= 0 || sig.length <= 0) continue;
-    const double ratio = kStripRate / sig.rate;
-    if (ratio < 1 / kMaxRatio || ratio > kMaxRatio) continue;
-    // Longer than a thousand years of samples is no record.
-    if (static_cast<double>(sig.length) * ratio > 5e12) continue;
+    if (!GivesStrips(sig)) continue;
     long long out = OutputSamples(sig);
-    if (out < kStripSamples) continue;
     SignalFolder f;
     f.signal = static_cast<int>(i);
     f.strips = (out - kStripSamples) / kFolderStep + 1;
