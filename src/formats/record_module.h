@@ -17,37 +17,33 @@
 #include "formats/ecg_record.h"
 #include "modules/program_module.h"
 
-extern "C" {
-
 // Raised whenever the table changes: the program refuses a module built for
 // another.
-constexpr int kRecordModuleVersion = 1;
+constexpr int kRecordModuleVersion = 2;
 
-// Where a call gives the program a line of error: the program's put stores
-// it (replacing what was there) and throws nothing.
-struct VelmorErrorSink {
-  void* to;
-  void (*put)(void* to, const char* text, std::size_t size);
-};
+// The record's parts as they cross, generated from these lists (a field
+// added to the record is one edit here). Its texts are the module's, UTF-8,
+// valid while its record is open.
+#define VELMOR_SIGNAL_FIELDS(X, T) X(T, label, label) X(T, rate, rate) X(T, length, length) X(T, unit, unit)
+VELMOR_MIRROR(VelmorSignal, EcgSignal, VELMOR_SIGNAL_FIELDS)
+#define VELMOR_CIVIL_TIME_FIELDS(X, T) \
+  X(T, year, year) X(T, month, month) X(T, day, day) X(T, hour, hour) X(T, minute, minute) X(T, second, second)
+VELMOR_MIRROR(VelmorCivilTime, CivilTime, VELMOR_CIVIL_TIME_FIELDS)
+#define VELMOR_RECORD_FACTS_FIELDS(X, T)                                                                   \
+  X(T, name, name) X(T, sex, sex) X(T, age, age) X(T, recordNumber, recordNumber) X(T, doctor, doctor) \
+  X(T, start, start) X(T, startHasDate, startHasDate)
+VELMOR_MIRROR(VelmorRecordFacts, RecordFacts, VELMOR_RECORD_FACTS_FIELDS)
+// The record's own fields; its signals, and whether it can be verified,
+// cross beside them.
+#define VELMOR_RECORD_FIELDS(X, T) X(T, name, name) X(T, facts, facts) X(T, warning, warning)
 
-// Its texts are the module's, UTF-8, valid while its record is open.
-struct VelmorSignal {
-  ModuleText label;
-  double rate;
-  long long length;
-  ModuleText unit;
-};
+extern "C" {
 
 struct VelmorRecordView {
-  ModuleText name;
+  VELMOR_RECORD_FIELDS(VELMOR_MIRROR_MEMBER, EcgRecord)
   const VelmorSignal* signals;
   int signalCount;
-  ModuleText factName, factSex, factAge, factRecordNumber, factDoctor;
-  int hasStart, startHasDate;
-  int startYear, startMonth, startDay, startHour, startMinute;
-  double startSecond;
   int canVerify;
-  ModuleText warning;
 };
 
 struct VelmorRecord;  // the module's own
@@ -57,11 +53,11 @@ struct RecordModuleCalls {
   // Whether a file is one of the module's records (RecordReader::claims).
   int (*claims)(const char* path);
   // Opens it, filling view; null with one line naming the file and the cause.
-  VelmorRecord* (*open)(const char* path, VelmorRecordView* view, VelmorErrorSink error);
+  VelmorRecord* (*open)(const char* path, VelmorRecordView* view, ModuleSink error);
   // EcgRecord::read and EcgRecord::verify of the record opened; 0 on failure.
   int (*read)(VelmorRecord* record, int signal, long long first, double* out, std::size_t count,
-              VelmorErrorSink error);
-  int (*verify)(VelmorRecord* record, VelmorErrorSink error);
+              ModuleSink error);
+  int (*verify)(VelmorRecord* record, ModuleSink error);
   // Lets the record go, with what its view pointed to.
   void (*close)(VelmorRecord* record);
 };

@@ -12,17 +12,17 @@ using OpenRecordFile = bool (*)(const std::string& path, EcgRecord& record, std:
 
 int ClaimsThroughTable(ClaimsRecordFile claims, const char* path) noexcept;
 VelmorRecord* OpenThroughTable(OpenRecordFile open, const char* path, VelmorRecordView* view,
-                               VelmorErrorSink error) noexcept;
+                               ModuleSink error) noexcept;
 int ReadThroughTable(VelmorRecord* record, int signal, long long first, double* out, std::size_t count,
-                     VelmorErrorSink error) noexcept;
-int VerifyThroughTable(VelmorRecord* record, VelmorErrorSink error) noexcept;
+                     ModuleSink error) noexcept;
+int VerifyThroughTable(VelmorRecord* record, ModuleSink error) noexcept;
 void CloseThroughTable(VelmorRecord* record) noexcept;
 
 // The table of a module whose calls are Claims and Open.
 template <ClaimsRecordFile Claims, OpenRecordFile Open>
 struct RecordModuleTable {
   static int claims(const char* path) { return ClaimsThroughTable(Claims, path); }
-  static VelmorRecord* open(const char* path, VelmorRecordView* view, VelmorErrorSink error) {
+  static VelmorRecord* open(const char* path, VelmorRecordView* view, ModuleSink error) {
     return OpenThroughTable(Open, path, view, error);
   }
   static constexpr RecordModuleCalls calls{kRecordModuleVersion, claims,           open,

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -36,41 +37,22 @@ bool Claims(const RecordModule& module, const std::string& path) {
   return module.calls ? module.calls->claims(path.c_str()) != 0 : true;
 }
 
-void PutError(void* to, const char* text, std::size_t size) {
-  try {
-    static_cast<std::string*>(to)->assign(text, size);
-  } catch (...) {
-    // Out of memory: the failure is still a failure, without its line.
-  }
-}
-
-VelmorErrorSink SinkFor(std::string& error) { return {&error, PutError}; }
-
 EcgRecord FromView(const RecordModuleCalls& calls, std::shared_ptr<VelmorRecord> opened,
-                   const VelmorRecordView& view) {
-  EcgRecord record;
-  record.name = FromModuleText(view.name);
-  for (int i = 0; i < view.signalCount; ++i) {
-    const VelmorSignal& s = view.signals[i];
-    record.signals.push_back({FromModuleText(s.label), s.rate, s.length, FromModuleText(s.unit)});
-  }
-  RecordFacts& f = record.facts;
-  f.name = FromModuleText(view.factName);
-  f.sex = FromModuleText(view.factSex);
-  f.age = FromModuleText(view.factAge);
-  f.recordNumber = FromModuleText(view.factRecordNumber);
-  f.doctor = FromModuleText(view.factDoctor);
-  if (view.hasStart)
-    f.start = CivilTime{view.startYear, view.startMonth, view.startDay, view.startHour, view.startMinute,
-                        view.startSecond};
-  f.startHasDate = view.startHasDate != 0;
-  record.warning = FromModuleText(view.warning);
-  record.read = [&calls, opened](int signal, long long first, std::span<double> out, std::string& error) {
-    return calls.read(opened.get(), signal, first, out.data(), out.size(), SinkFor(error)) != 0;
+                   const VelmorRecordView& c) {
+  EcgRecord value;
+  VELMOR_RECORD_FIELDS(VELMOR_MIRROR_FROM, EcgRecord)
+  value.signals.resize(static_cast<std::size_t>(std::max(c.signalCount, 0)));
+  for (std::size_t i = 0; i < value.signals.size(); ++i) MirrorFrom(c.signals[i], value.signals[i]);
+  value.read = [&calls, opened](int signal, long long first, std::span<double> out, std::string& error) {
+    ModuleAnswer line{error};
+    return calls.read(opened.get(), signal, first, out.data(), out.size(), line.Sink()) != 0;
   };
-  if (view.canVerify)
-    record.verify = [&calls, opened](std::string& error) { return calls.verify(opened.get(), SinkFor(error)) != 0; };
-  return record;
+  if (c.canVerify)
+    value.verify = [&calls, opened](std::string& error) {
+      ModuleAnswer line{error};
+      return calls.verify(opened.get(), line.Sink()) != 0;
+    };
+  return value;
 }
 
 bool Open(const RecordModule& module, const std::string& path, EcgRecord& record, std::string& error) {
@@ -83,7 +65,8 @@ bool Open(const RecordModule& module, const std::string& path, EcgRecord& record
 bool OpenThroughModule(const RecordModuleCalls& calls, const std::string& path, EcgRecord& record,
                        std::string& error) {
   VelmorRecordView view{};
-  VelmorRecord* opened = calls.open(path.c_str(), &view, SinkFor(error));
+  ModuleAnswer line{error};
+  VelmorRecord* opened = calls.open(path.c_str(), &view, line.Sink());
   if (!opened) return false;
   record = FromView(calls, std::shared_ptr<VelmorRecord>(opened, calls.close), view);
   return true;

@@ -10,26 +10,12 @@
 // and the configured prefix's directories, never relative to the working
 // directory. Each has
 // one C entry point, velmor_module, which gives a table of the module's
-// calls; the table's type is the module's header's business.
+// calls; the table's type is the module's header's business, made with
+// the kit of modules/module_kit.h.
 #pragma once
-#include <cstddef>
 #include <string>
 
-extern "C" {
-// A text as it crosses a module's table: bytes and their length, held by
-// the side that gives it. A table is plain C (the program and a module may
-// each run on a C++ runtime of their own), so no std::string crosses.
-struct ModuleText {
-  const char* data;
-  std::size_t size;
-};
-}
-inline ModuleText ToModuleText(const std::string& text) { return {text.data(), text.size()}; }
-inline std::string FromModuleText(ModuleText text) { return text.size ? std::string(text.data, text.size) : std::string(); }
-
-// Defines a module's entry point, giving its table of calls.
-#define VELMOR_MODULE_TABLE(table) \
-  extern "C" __attribute__((visibility("default"))) const void* velmor_module() { return &(table); }
+#include "modules/module_kit.h"
 
 // The table of module name ("velmor-dicom"): loaded on first use and kept
 // for the run. Null, with error set to one line naming the module and the
@@ -48,6 +34,7 @@ struct ProgramModule {
   // For a table that begins with an int version: a module built for
   // another version of its table is refused, as if it were missing.
   ProgramModule(const char* name, int version) : ProgramModule(name) {
+    static_assert(ModuleTable<Calls>);
     if (calls && calls->version != version) {
       error = std::string("the program's module ") + name + ".so is not of this program's version";
       calls = nullptr;

@@ -35,3 +35,89 @@ TEST(PdfModuleTest, ThePdfAndTheErrorLineComeBackFromTheModule) {
   EXPECT_EQ(RenderPrintoutPdf(Picture{}, Paper::A4, error), "");
   EXPECT_EQ(error, "the printout has no page to print");
 }
+
+namespace {
+HeaderField Field(const std::string& text) {
+  HeaderField f;
+  f.length = static_cast<std::uint8_t>(text.size());
+  std::copy(text.begin(), text.end(), f.chars.begin());
+  return f;
+}
+
+void ExpectSameMarks(const MarkPair& a, const MarkPair& b) {
+  EXPECT_EQ(a.taken, b.taken);
+  for (auto [x, y] : {std::pair{a.first, b.first}, std::pair{a.second, b.second}}) {
+    EXPECT_EQ(x.column, y.column);
+    EXPECT_EQ(x.row, y.row);
+    EXPECT_EQ(x.sample, y.sample);
+  }
+}
+}  // namespace
+
+// Every field of a report, each with a value of its own, arrives on the
+// module's side as it left the program's: a field the table's lists leave
+// out, or carry into the wrong place, shows here.
+TEST(PdfModuleTest, AFullReportCrossesTheTableWhole) {
+  Measurement m;
+  for (std::size_t i = 0; i < m.trace.s.size(); ++i) m.trace.s[i] = static_cast<std::int16_t>(25 + i % 216);
+  m.AmplitudeScale = 40;
+  for (int i = 0; i < kDurations; ++i) {
+    m.values.DurationPixels[i] = static_cast<std::int16_t>(10 + i);
+    m.values.DurationSeconds[i] = 0.125 * (i + 1);
+    m.values.DurationText[i] = "0." + std::to_string(i) + "2";
+    m.DurationMarks[i] = {true, {100 + i, 200 + i, 300 + i}, {110 + i, 210 + i, 310 + i}};
+  }
+  for (int i = 0; i < kAmplitudes; ++i) {
+    m.values.AmplitudeDelta[i] = static_cast<std::int16_t>(-5 - i);
+    m.values.AmplitudeMillivolts[i] = -0.25 * (i + 1);
+    m.values.AmplitudeText[i] = "-0." + std::to_string(i);
+    m.AmplitudeMarks[i] = {i % 2 == 0, {1 + i, 2 + i, 3 + i}, {4 + i, 5 + i, 6 + i}};
+  }
+  m.values.Pulse = 72.5;
+  m.values.PulseText = "72";
+  m.GoOn = false;
+  m.CardiogramPath = "C:\\SAMPLES\\NORM75.CAR";
+  const ConfirmedHeader header{"10:15", "04.01.27", "Иванов И. И.", "М", "54", "1234/98", "Петров"};
+  PatientHeader stored{Field("03.01.27"), Field("09:00"), Field("IVANOV"), Field("M"),
+                       Field("53"),       Field("77"),    Field("PETROV")};
+  const PdfReportFacts facts{m, header, stored, "1234_98.TXT", LocalTime{2027, 1, 4, 1, 10, 15, 30, 45}, Paper::Letter};
+
+  const PdfAbiReport flat = ToAbi(facts);
+  const PdfReportCopy copy(flat);
+  const Measurement& n = copy.m;
+  EXPECT_EQ(n.trace.s, m.trace.s);
+  EXPECT_EQ(n.AmplitudeScale, 40);
+  EXPECT_EQ(n.values.DurationPixels, m.values.DurationPixels);
+  EXPECT_EQ(n.values.DurationSeconds, m.values.DurationSeconds);
+  EXPECT_EQ(n.values.DurationText, m.values.DurationText);
+  EXPECT_EQ(n.values.AmplitudeDelta, m.values.AmplitudeDelta);
+  EXPECT_EQ(n.values.AmplitudeMillivolts, m.values.AmplitudeMillivolts);
+  EXPECT_EQ(n.values.AmplitudeText, m.values.AmplitudeText);
+  EXPECT_EQ(n.values.Pulse, 72.5);
+  EXPECT_EQ(n.values.PulseText, "72");
+  EXPECT_FALSE(n.GoOn);
+  EXPECT_EQ(n.CardiogramPath, m.CardiogramPath);
+  for (int i = 0; i < kDurations; ++i) ExpectSameMarks(n.DurationMarks[i], m.DurationMarks[i]);
+  for (int i = 0; i < kAmplitudes; ++i) ExpectSameMarks(n.AmplitudeMarks[i], m.AmplitudeMarks[i]);
+
+  const ConfirmedHeader& h = copy.header;
+  EXPECT_EQ((std::array{h.Time, h.Date, h.Name, h.Sex, h.Age, h.RecordNumber, h.Doctor}),
+            (std::array{header.Time, header.Date, header.Name, header.Sex, header.Age, header.RecordNumber,
+                        header.Doctor}));
+  ASSERT_TRUE(copy.facts.stored);
+  const PatientHeader& s = *copy.facts.stored;
+  EXPECT_EQ((std::array{s.Date.Text(), s.Time.Text(), s.Name.Text(), s.Sex.Text(), s.Age.Text(),
+                        s.RecordNumber.Text(), s.Doctor.Text()}),
+            (std::array<std::string, 7>{"03.01.27", "09:00", "IVANOV", "M", "53", "77", "PETROV"}));
+  EXPECT_EQ(copy.facts.reportName, "1234_98.TXT");
+  const LocalTime& t = copy.facts.analysed;
+  EXPECT_EQ((std::array{t.year, t.month, t.day, t.dayOfWeek, t.hour, t.minute, t.second, t.hundredths}),
+            (std::array{2027, 1, 4, 1, 10, 15, 30, 45}));
+  EXPECT_EQ(copy.facts.paper, Paper::Letter);
+
+  // A report without the file's own header arrives without it.
+  const PdfReportFacts bare{m, header, std::nullopt, "", {}, Paper::A4};
+  const PdfReportCopy bareCopy(ToAbi(bare));
+  EXPECT_FALSE(bareCopy.facts.stored);
+  EXPECT_EQ(bareCopy.facts.paper, Paper::A4);
+}

@@ -2,6 +2,7 @@
 // that throws fails with a line instead of unwinding into the program.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -48,12 +49,16 @@ TEST(RecordModules, ARecordCrossesTheTableWhole) {
   EXPECT_EQ(r.signals[1].rate, 500);
   EXPECT_EQ(r.signals[1].length, 3);
   EXPECT_EQ(r.signals[1].unit, "mV");
+  EXPECT_EQ(r.signals[0].label, "II");
   EXPECT_EQ(r.facts.name, "Иванов И. И.");
+  EXPECT_EQ(r.facts.sex, "М");
+  EXPECT_EQ(r.facts.age, "54");
   EXPECT_EQ(r.facts.doctor, "Петров");
   EXPECT_EQ(r.facts.recordNumber, "rec");
   ASSERT_TRUE(r.facts.start);
-  EXPECT_EQ(r.facts.start->day, 31);
-  EXPECT_EQ(r.facts.start->second, 58.5);
+  const CivilTime& t = r.facts.start.value();
+  EXPECT_EQ((std::array{t.year, t.month, t.day, t.hour, t.minute}), (std::array{2026, 12, 31, 23, 59}));
+  EXPECT_EQ(t.second, 58.5);
   EXPECT_TRUE(r.facts.startHasDate);
   EXPECT_EQ(r.warning, "read as plain EDF");
 

@@ -12,59 +12,58 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <exception>
 #include <string>
 
 #include "host/pdf/pdf_report.h"
 #include "host/picture/picture.h"
 #include "modules/program_module.h"
 
-extern "C" {
-
-struct PdfAbiHeaderField {
-  std::uint8_t length;
-  char chars[30];
-};
-
-struct PdfAbiMark {
-  int column, row, sample;
-};
-
-struct PdfAbiMarkPair {
-  int taken;
-  PdfAbiMark first, second;
-};
-
-struct PdfAbiTime {
-  int year, month, day, dayOfWeek, hour, minute, second, hundredths;
-};
+// The program's records as they cross, generated from these lists: a field
+// added to a record is one edit to its list.
+#define VELMOR_HEADER_FIELD_FIELDS(X, T) X(T, length, length) X(T, chars, chars)
+VELMOR_MIRROR(PdfAbiHeaderField, HeaderField, VELMOR_HEADER_FIELD_FIELDS)
+#define VELMOR_PATIENT_HEADER_FIELDS(X, T) \
+  X(T, date, Date) X(T, time, Time) X(T, name, Name) X(T, sex, Sex) X(T, age, Age) X(T, recordNumber, RecordNumber) \
+  X(T, doctor, Doctor)
+VELMOR_MIRROR(PdfAbiPatientHeader, PatientHeader, VELMOR_PATIENT_HEADER_FIELDS)
+VELMOR_MIRROR(PdfAbiConfirmedHeader, ConfirmedHeader, VELMOR_PATIENT_HEADER_FIELDS)
+#define VELMOR_CURSOR_MARK_FIELDS(X, T) X(T, column, column) X(T, row, row) X(T, sample, sample)
+VELMOR_MIRROR(PdfAbiMark, CursorMark, VELMOR_CURSOR_MARK_FIELDS)
+#define VELMOR_MARK_PAIR_FIELDS(X, T) X(T, taken, taken) X(T, first, first) X(T, second, second)
+VELMOR_MIRROR(PdfAbiMarkPair, MarkPair, VELMOR_MARK_PAIR_FIELDS)
+#define VELMOR_MEASURED_VALUES_FIELDS(X, T)                                                                       \
+  X(T, durationPixels, DurationPixels) X(T, durationSeconds, DurationSeconds) X(T, durationText, DurationText) \
+  X(T, amplitudeDelta, AmplitudeDelta) X(T, amplitudeMillivolts, AmplitudeMillivolts)                        \
+  X(T, amplitudeText, AmplitudeText) X(T, pulse, Pulse) X(T, pulseText, PulseText)
+VELMOR_MIRROR(PdfAbiValues, MeasuredValues, VELMOR_MEASURED_VALUES_FIELDS)
+#define VELMOR_MEASUREMENT_FIELDS(X, T)                                                                 \
+  X(T, samples, trace.s) X(T, amplitudeScale, AmplitudeScale) X(T, values, values) X(T, goOn, GoOn) \
+  X(T, cardiogramPath, CardiogramPath) X(T, durationMarks, DurationMarks) X(T, amplitudeMarks, AmplitudeMarks)
+VELMOR_MIRROR(PdfAbiMeasurement, Measurement, VELMOR_MEASUREMENT_FIELDS)
+#define VELMOR_LOCAL_TIME_FIELDS(X, T)                                                                          \
+  X(T, year, year) X(T, month, month) X(T, day, day) X(T, dayOfWeek, dayOfWeek) X(T, hour, hour) X(T, minute, minute) \
+  X(T, second, second) X(T, hundredths, hundredths)
+VELMOR_MIRROR(PdfAbiTime, LocalTime, VELMOR_LOCAL_TIME_FIELDS)
 
 enum PdfAbiPaper { kPdfAbiA4 = 0, kPdfAbiLetter = 1 };
-
-// PdfReportFacts: the measurement, the confirmed header, the file's own
-// header when it was read again, the report's name, the time and the paper.
-struct PdfAbiReport {
-  std::int16_t samples[298];
-  std::int16_t amplitudeScale;
-  std::int16_t durationPixels[kDurations];
-  double durationSeconds[kDurations];
-  ModuleText durationText[kDurations];
-  std::int16_t amplitudeDelta[kAmplitudes];
-  double amplitudeMillivolts[kAmplitudes];
-  ModuleText amplitudeText[kAmplitudes];
-  double pulse;
-  ModuleText pulseText;
-  int goOn;
-  ModuleText cardiogramPath;
-  PdfAbiMarkPair durationMarks[kDurations];
-  PdfAbiMarkPair amplitudeMarks[kAmplitudes];
-  ModuleText time, date, name, sex, age, recordNumber, doctor;
-  int hasStored;
-  PdfAbiHeaderField storedDate, storedTime, storedName, storedSex, storedAge, storedRecordNumber, storedDoctor;
-  ModuleText reportName;
-  PdfAbiTime analysed;
-  int paper;  // a PdfAbiPaper
+template <>
+struct Mirror<Paper> {
+  using C = int;  // a PdfAbiPaper
+  static void To(Paper paper, C& c) { c = paper == Paper::Letter ? kPdfAbiLetter : kPdfAbiA4; }
+  static void From(C c, Paper& paper) { paper = c == kPdfAbiLetter ? Paper::Letter : Paper::A4; }
 };
+
+// PdfReportFacts: the measurement and the confirmed header it refers to,
+// then its own fields, listed here.
+#define VELMOR_PDF_REPORT_FIELDS(X, T) \
+  X(T, stored, stored) X(T, reportName, reportName) X(T, analysed, analysed) X(T, paper, paper)
+struct PdfAbiReport {
+  PdfAbiMeasurement m;
+  PdfAbiConfirmedHeader header;
+  VELMOR_PDF_REPORT_FIELDS(VELMOR_MIRROR_MEMBER, PdfReportFacts)
+};
+
+extern "C" {
 
 // A Picture: width * height colour indices and the 16 colours as r, g, b.
 struct PdfAbiPicture {
@@ -76,12 +75,10 @@ struct PdfAbiPicture {
 };
 
 // Where the module's answer goes: pdf with the PDF's bytes on success, or
-// error with one line saying why not. Neither may throw.
-typedef void (*PdfAbiPut)(void* sink, const char* bytes, std::size_t size);
+// error with one line saying why not.
 struct PdfAbiOut {
-  void* sink;
-  PdfAbiPut pdf;
-  PdfAbiPut error;
+  ModuleSink pdf;
+  ModuleSink error;
 };
 
 // The module's table, the one thing it exports: plain C like all of the
@@ -89,7 +86,7 @@ struct PdfAbiOut {
 // their own. version comes first in every version of the table, so that a
 // program can read it from a module of any other; a change to anything in
 // this header raises it.
-inline constexpr int kPdfModuleVersion = 1;
+inline constexpr int kPdfModuleVersion = 2;
 struct PdfModuleCalls {
   int version;
   void (*report)(const PdfAbiReport* facts, const PdfAbiOut* out);
@@ -106,16 +103,13 @@ int ToAbi(Paper paper);
 
 class PdfAnswer {
  public:
-  PdfAbiOut Out() { return {this, Pdf, Error}; }
+  PdfAbiOut Out() { return {pdf_.Sink(), error_.Sink()}; }
   // The PDF's bytes; empty, with error set, when none came.
   std::string Take(std::string& error);
 
  private:
-  static void Pdf(void* sink, const char* bytes, std::size_t size) noexcept;
-  static void Error(void* sink, const char* bytes, std::size_t size) noexcept;
-  void Keep(std::string& into, const char* bytes, std::size_t size) noexcept;
-  std::string pdf_, error_;
-  bool lost_ = false;  // an answer came but could not be kept
+  std::string pdfBytes_, errorLine_;
+  ModuleAnswer pdf_{pdfBytes_}, error_{errorLine_};
 };
 
 // The module's side: the program's records rebuilt as the drawing takes them.
@@ -130,23 +124,16 @@ struct PdfReportCopy {
 Picture FromAbi(const PdfAbiPicture& page);
 Paper PaperFromAbi(int paper);
 
-// "the PDF could not be drawn: why" to out.
-void AnswerPdfFailure(const PdfAbiOut& out, const char* why) noexcept;
+inline constexpr ModuleFailure kPdfFailed{"the PDF could not be drawn", "an unexpected failure"};
 
 // Runs draw (giving the PDF's bytes, or empty with its error set) and puts
 // its answer to out; whatever it throws becomes the error line instead.
 template <typename Draw>
 void AnswerPdf(const PdfAbiOut& out, Draw draw) noexcept {
-  try {
+  GuardedCall(out.error, kPdfFailed, [&] {
     std::string error;
     const std::string pdf = draw(error);
-    if (pdf.empty())
-      out.error(out.sink, error.data(), error.size());
-    else
-      out.pdf(out.sink, pdf.data(), pdf.size());
-  } catch (const std::exception& e) {
-    AnswerPdfFailure(out, e.what());
-  } catch (...) {
-    AnswerPdfFailure(out, "an unexpected failure");
-  }
+    Put(pdf.empty() ? out.error : out.pdf, pdf.empty() ? error : pdf);
+    return 0;
+  });
 }
