@@ -218,14 +218,28 @@ bool ReadCoded(Bytes data, int id, std::size_t leads, Coded& c, std::string& err
 // One lead's values from its bytes: Huffman-coded or plain 16-bit, then
 // its differences undone. No code is shorter than a bit, so the bytes
 // bound the samples before any room is made for them.
-bool DecodeLead(Bytes bytes, bool huffman, int differences, long long count, const std::string& what,
+// How section 6 (and 5) is coded: plain 16-bit values, the default Huffman
+// table, or the record's own tables.
+struct Coding {
+  bool huffman = false;
+  const ScpHuffmanTables* tables = nullptr;  // null: the default table
+};
+
+bool DecodeLead(Bytes bytes, const Coding& coding, int differences, long long count, const std::string& what,
                 std::vector<std::int64_t>& out, std::string& error) {
-  if (!huffman && static_cast<long long>(bytes.size()) != 2 * count)
+  if (!coding.huffman && static_cast<long long>(bytes.size()) != 2 * count)
     return Fail(error, what + " holds " + std::to_string(bytes.size()) + " bytes, not the " + std::to_string(2 * count) +
                            " its " + std::to_string(count) + " samples take");
+  // A table of the record's own may have a code of no bits (a device's one
+  // 16-bit code): its values are then bounded by their own bits.
   out.assign(static_cast<std::size_t>(std::min(count, 8 * static_cast<long long>(bytes.size()))), 0);
-  if (huffman) {
-    const std::size_t got = DecodeScpHuffman(bytes, out);
+  if (coding.huffman) {
+    bool unknown = false;
+    const std::size_t got =
+        coding.tables ? DecodeScpHuffman(*coding.tables, bytes, out, &unknown) : DecodeScpHuffman(bytes, out);
+    if (unknown)
+      return Fail(error, what + " holds a code its Huffman tables lack, after " + std::to_string(got) + " of its " +
+                             std::to_string(count) + " samples");
     if (static_cast<long long>(got) < count)
       return Fail(error, what + " ends after " + std::to_string(got) + " of its " + std::to_string(count) + " samples");
   } else {
@@ -247,8 +261,8 @@ struct ReferenceBeat {
   std::vector<Zone> zones;
 };
 
-bool ReadReferenceBeat(const Sections& s, const std::vector<Lead>& leads, bool huffman, const Coded& rhythm,
-                       ReferenceBeat& ref, std::string& error) {
+bool ReadReferenceBeat(const Sections& s, const std::vector<Lead>& leads, const Coding& coding, const Coded& rhythm,
+                       long long shift, ReferenceBeat& ref, std::string& error) {
   if (!s.count(4) || !s.count(5))
     return Fail(error, "reference beat subtraction is flagged, but section " + std::string(s.count(4) ? "5" : "4") +
                            " is missing");
@@ -270,12 +284,12 @@ bool ReadReferenceBeat(const Sections& s, const std::vector<Lead>& leads, bool h
     return Fail(error, "section 4 counts " + std::to_string(complexes) + " QRS complexes but holds fewer");
   ref.leads.resize(leads.size());
   for (std::size_t i = 0; i < leads.size(); ++i)
-    if (!DecodeLead(beat.leads[i], huffman, beat.differences, length,
+    if (!DecodeLead(beat.leads[i], coding, beat.differences, length,
                     "lead " + ScpLeadName(leads[i].code) + "'s reference beat", ref.leads[i], error))
       return false;
   for (std::size_t k = 0; k < complexes; ++k) {
     const std::uint8_t* p = &q[6 + 14 * k];
-    const ReferenceBeat::Zone z{U32(p + 2), U32(p + 6), U32(p + 10)};
+    const ReferenceBeat::Zone z{U32(p + 2) + shift, U32(p + 6) + shift, U32(p + 10) + shift};
     if (U16(p) != 0) continue;  // only beats of type 0 had the reference taken away
     if (z.from < 1 || z.to < z.from || z.at < z.from || z.at > z.to)
       return Fail(error, "section 4's QRS complex " + std::to_string(k + 1) + " has a subtraction zone that cannot be");
@@ -349,31 +363,41 @@ bool ParseScp(std::span<const std::uint8_t> bytes, ScpDocument& out, std::string
   const bool subtracted = d[1] & 1;
   if (d.size() < 2 + 9 * n) return Fail(error, "section 3 is too short for its " + std::to_string(n) + " leads");
   std::vector<Lead> leads(n);
+  // Some devices number the first sample 0: their leads, and the QRS zones
+  // of section 4, are then counted from 0 throughout.
+  long long shift = 0;
+  for (std::size_t i = 0; i < n; ++i)
+    if (U32(&d[2 + 9 * i]) == 0) shift = 1;
   long long total = 0;
   for (std::size_t i = 0; i < n; ++i) {
     const std::uint8_t* p = &d[2 + 9 * i];
-    leads[i] = Lead{U32(p), U32(p + 4), p[8]};
+    leads[i] = Lead{U32(p) + shift, U32(p + 4) + shift, p[8]};
     if (leads[i].first < 1 || leads[i].last < leads[i].first)
-      return Fail(error, "section 3's lead " + std::to_string(i + 1) + " runs from sample " + std::to_string(leads[i].first) +
-                             " to " + std::to_string(leads[i].last));
+      return Fail(error, "section 3's lead " + std::to_string(i + 1) + " runs from sample " +
+                             std::to_string(leads[i].first - shift) + " to " + std::to_string(leads[i].last - shift));
     total += leads[i].Count();
   }
   if (total > kMaxSamples) return Fail(error, "more than " + std::to_string(kMaxSamples) + " samples: too large a record to import");
 
-  bool huffman = false;
+  Coding coding;
+  ScpHuffmanTables tables;
   if (s.count(2)) {
     if (s.at(2).size() < 2) return Fail(error, "section 2 is too short");
-    if (U16(s.at(2).data()) != kDefaultHuffman)
-      return Fail(error, "Huffman tables of its own (section 2); only the standard's default table is read");
-    huffman = true;
+    coding.huffman = true;
+    if (U16(s.at(2).data()) != kDefaultHuffman) {
+      if (!ReadScpHuffmanTables(s.at(2), tables, error)) return false;
+      coding.tables = &tables;
+    }
   }
   Coded rhythm;
   if (!ReadCoded(s.at(6), 6, n, rhythm, error)) return false;
   if (rhythm.bimodal != 0) return Fail(error, "bimodal compression (section 6), which is not read");
 
   ReferenceBeat ref;
-  if (subtracted && !ReadReferenceBeat(s, leads, huffman, rhythm, ref, error)) return false;
+  if (subtracted && !ReadReferenceBeat(s, leads, coding, rhythm, shift, ref, error)) return false;
   out = ScpDocument{};
+  if (shift)
+    out.warning = "section 3 numbers the first sample 0, not 1; its leads were read as numbered from 0";
   const double rate = 1e6 / rhythm.microseconds;
   // Lead by lead, so that only one lead's values are ever held beside the
   // samples kept.
@@ -384,7 +408,7 @@ bool ParseScp(std::span<const std::uint8_t> bytes, ScpDocument& out, std::string
     sig.rate = rate;
     sig.length = leads[i].Count();
     sig.unit = "mV";
-    if (!DecodeLead(rhythm.leads[i], huffman, rhythm.differences, sig.length, "lead " + sig.label + "'s rhythm data", values,
+    if (!DecodeLead(rhythm.leads[i], coding, rhythm.differences, sig.length, "lead " + sig.label + "'s rhythm data", values,
                     error))
       return false;
     // With the reference beat added back the values are in nanovolts,

@@ -3,8 +3,9 @@
 // through a pointer section. Read here: the patient and acquisition fields
 // (section 1), the leads (section 3) and their rhythm data (section 6),
 // stored as plain 16-bit values or Huffman-coded with the standard's default
-// table (section 2), as first or second differences, and with the reference
-// beat (sections 4 and 5) subtracted or not.
+// table or the record's own tables (section 2), as first or second
+// differences, and with the reference beat (sections 4 and 5) subtracted or
+// not.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -17,6 +18,7 @@ struct ScpDocument {
   std::vector<EcgSignal> signals;           // in mV
   std::vector<std::vector<float>> samples;  // each lead's samples, in mV
   RecordFacts facts;
+  std::string warning;  // how it was read where not as it says of itself
 };
 
 // The record's CRC: CCITT, polynomial 0x1021, starting from 0xFFFF.

@@ -45,5 +45,6 @@ bool OpenScpRecord(const std::string& path, EcgRecord& record, std::string& erro
   if (!ParseScp(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), *doc, error))
     return Fail(error, path + ": " + error);
   record = MemoryRecord(path, doc->signals, doc->facts, std::shared_ptr<const SignalSamples>(doc, &doc->samples));
+  if (!doc->warning.empty()) record.warning = path + ": " + doc->warning;
   return true;
 }

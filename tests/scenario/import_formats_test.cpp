@@ -348,23 +348,40 @@ TEST(ImportFormats, ScpEcgInEachCodingMatchesItsSourceAndSave2gdf) {
 
   // The reference beat in the rhythm's unit, and in a finer one of its own.
   const scp::Subtraction sub = ScpSubtraction(leads), fine = ScpSubtraction(leads, 1000);
+  // Tables of the record's own, as devices write them: the default table in
+  // full, and a single code of 16 bits.
+  const std::vector<scp::Table> written = {scp::DefaultTable()}, sixteen = {{{{0, 16, 0, 0}}}};
   struct Case {
     std::string name;
     bool huffman;
     int differences;
     const scp::Subtraction* subtraction;
+    const std::vector<scp::Table>* tables = nullptr;
+    int firstSample = 1;
   } cases[] = {
       // Huffman-coded values themselves reach the 8- and 16-bit escapes.
       {"plain", false, 0, nullptr}, {"huffman", true, 0, nullptr}, {"diff1", true, 1, nullptr},
       {"diff2", true, 2, nullptr},  {"ref", true, 2, &sub},        {"refplain", false, 1, &sub},
-      {"reffine", true, 1, &fine},
+      {"reffine", true, 1, &fine},  {"written", true, 2, &sub, &written}, {"sixteen", true, 0, nullptr, &sixteen},
+      // The first sample numbered 0, the QRS zones counted alike: read with
+      // one line of warning.
+      {"zero", true, 2, &sub, nullptr, 0},
   };
   for (const Case& c : cases) {
     const auto path = s / (c.name + ".scp");
-    s.Write(path.filename().string(), scp::Make(leads, {5000, 2000, c.huffman, c.differences, c.subtraction}, ScpPatient()).Bytes());
+    scp::Coding coding{5000, 2000, c.huffman, c.differences, c.subtraction, c.tables, c.firstSample};
+    s.Write(path.filename().string(), scp::Make(leads, coding, ScpPatient()).Bytes());
     std::filesystem::create_directory(s / c.name);
     r = RunImport(s, {path.string(), "--start", "2", "--count", "4", "--scale", "60", "--out", (s / c.name).string()});
     ASSERT_EQ(r.exitCode, 0) << c.name << ": " << r.err;
+    const std::string warning = "velmor-import: warning: " + path.string() +
+                                ": section 3 numbers the first sample 0, not 1; its leads were read as numbered from 0\n";
+    if (c.firstSample != 1) {
+      EXPECT_NE(r.err.find(warning), std::string::npos) << c.name << ": " << r.err;
+    }
+    std::size_t warnings = 0;
+    for (std::size_t at = r.err.find("warning"); at != std::string::npos; at = r.err.find("warning", at + 1)) ++warnings;
+    EXPECT_EQ(warnings, c.firstSample == 1 ? 0u : 1u) << c.name << ": " << r.err;
     std::vector<Car> got;
     for (const auto& n : r.Names()) got.push_back(ReadCar(s / c.name / n));
     ExpectWithinOnePixel(got, source, c.name);
@@ -380,7 +397,11 @@ TEST(ImportFormats, ScpEcgInEachCodingMatchesItsSourceAndSave2gdf) {
     // away it gives what is left, not adding the beat back; and it scales
     // that residue by the beat's unit, so a beat of a unit of its own is
     // left out.
+    // biosig-tools 2.x reads no table of a record's own ("Empty node in
+    // Huffman table", even for the default table written in full): those
+    // records are held against their source alone.
     if (c.subtraction && c.subtraction->nanovolts != 5000) continue;
+    if (c.tables) continue;
     const std::vector<double> theirs = Save2gdfLead(s, path, 2);
     ASSERT_EQ(theirs.size(), ii.size()) << c.name;
     std::vector<double> expected(ii.begin(), ii.end());
@@ -416,6 +437,28 @@ std::string Repointed(const std::string& bytes, int section, std::size_t field, 
 }
 }  // namespace
 
+// A handheld recorder's record: one lead at 150 a second, section 2 holding
+// a table of a single 16-bit code.
+TEST(ImportFormats, AHandheldScpEcgOfOneLeadWithASixteenBitCodeOfItsOwn) {
+  Scratch s;
+  scp::Lead ii{2, {}};
+  std::vector<double> millivolts;
+  for (int i = 0; i < 1500; ++i) {
+    ii.values.push_back(std::lround(Beat(i / 150.0) * 200));
+    millivolts.push_back(static_cast<double>(ii.values.back()) * 0.005);
+  }
+  const std::vector<scp::Table> sixteen = {{{{0, 16, 0, 0}}}};
+  s.Write("hand.scp", scp::Make({ii}, {5000, 6667, true, 0, nullptr, &sixteen}, ScpPatient()).Bytes());
+  auto r = RunImport(s, {(s / "hand.scp").string(), "--list"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("1\tII\t149.993/s\t1500 samples\tmV\t", 0), 0u) << r.out;
+  std::filesystem::create_directory(s / "out");
+  r = RunImport(s, {(s / "hand.scp").string(), "--start", "1", "--out", (s / "out").string()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const Car car = ReadCar(s / "out" / r.Names().at(0));
+  reference::ExpectStripFollows(car, millivolts, 1e6 / 6667, std::llround(172.5), car.samples[296], "handheld");
+}
+
 TEST(ImportFormats, MalformedScpEcgIsRefusedWithOneLine) {
   Scratch s;
   std::vector<scp::Lead> leads = ScpLeads();
@@ -442,6 +485,11 @@ TEST(ImportFormats, MalformedScpEcgIsRefusedWithOneLine) {
     return x;
   }();
   scp::Record zoned = scp::Make(leads, {5000, 2000, true, 2, &sub}, ScpPatient());
+  // The default table written in full: one code made a prefix of another,
+  // one too wide, a switch to no table, too few codes, and 0 coded "00",
+  // which leaves "01" no code.
+  const std::vector<scp::Table> written = {scp::DefaultTable()};
+  const scp::Record own = scp::Make(leads, {5000, 2000, true, 2, nullptr, &written}, ScpPatient());
   std::string flipped = good;
   flipped[index(6) + 40] ^= 0x10;
   std::string tagPast = ScpPatient() + scp::Tag(30, "free text");
@@ -463,7 +511,12 @@ TEST(ImportFormats, MalformedScpEcgIsRefusedWithOneLine) {
       {"huge.scp", with(record, 3, set(2 + 4, Le(1 << 30, 4))), "too large a record to import"},
       {"raw.scp", with(scp::Make(leads, plain, ""), 3, set(2 + 4, Le(1200, 4))),
        "lead I's rhythm data holds 2000 bytes, not the 2400"},
-      {"tables.scp", with(record, 2, set(0, Le(1, 2))), "Huffman tables of its own"},
+      {"tables.scp", with(record, 2, set(0, Le(1, 2))), "section 2's Huffman table 1 lies past the section's end"},
+      {"prefix.scp", with(own, 2, set(2 + 2 + 9 * 1, "\x01")), "are one the other's prefix"},
+      {"wide.scp", with(own, 2, set(2 + 2, "\x21\x21")), "33 bits of prefix in 33"},
+      {"switch.scp", with(own, 2, set(2 + 2 + 2, std::string("\x00\x02\x00", 3))), "switches to table 2, which section 2 lacks"},
+      {"codes.scp", with(own, 2, set(2, Le(30, 2))), "table 1's codes run past the section's end"},
+      {"unknown.scp", with(own, 2, set(2 + 2, "\x02\x02")), "holds a code its Huffman tables lack"},
       {"bimodal.scp", with(record, 6, set(5, "\x01")), "bimodal compression"},
       {"avm.scp", with(record, 6, set(0, Le(0, 2))), "amplitude of 0 nV"},
       {"interval.scp", with(record, 6, set(2, Le(0, 2))), "sample interval of 0 us"},

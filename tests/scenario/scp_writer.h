@@ -111,6 +111,72 @@ inline std::string Huffman(const std::vector<long long>& values) {
   return w.bytes;
 }
 
+// A Huffman table of a record's own (section 2): each code its prefix
+// (bits in the order they are read, the first highest), its length with the
+// bits of value after it, and its value, or the table it switches to.
+struct Table {
+  struct Code {
+    int prefixBits = 0, totalBits = 0;
+    unsigned bits = 0;
+    long long value = 0;
+    bool switches = false;
+  };
+  std::vector<Code> codes;
+};
+
+// The standard's default table as a table of a record's own, as carts that
+// write section 2 in full give it.
+inline Table DefaultTable() {
+  Table t;
+  t.codes.push_back({1, 1, 0, 0});
+  for (int a = 1; a <= 8; ++a)
+    for (int sign : {0, 1}) t.codes.push_back({a + 2, a + 2, ((1u << a) - 1) << 2 | static_cast<unsigned>(sign) << 0, sign ? -a : a});
+  t.codes.push_back({10, 18, 0x3FE, 0});
+  t.codes.push_back({10, 26, 0x3FF, 0});
+  return t;
+}
+
+// Section 2 holding these tables: their number, then each table's number of
+// codes and its codes, 9 bytes each, the prefix kept with its first bit
+// lowest.
+inline std::string TablesSection(const std::vector<Table>& tables) {
+  std::string out = Le(tables.size(), 2);
+  for (const Table& t : tables) {
+    out += Le(t.codes.size(), 2);
+    for (const Table::Code& c : t.codes) {
+      unsigned reversed = 0;
+      for (int b = 0; b < c.prefixBits; ++b) reversed |= (c.bits >> (c.prefixBits - 1 - b) & 1u) << b;
+      out += static_cast<char>(c.prefixBits);
+      out += static_cast<char>(c.totalBits);
+      out += static_cast<char>(c.switches ? 0 : 1);
+      out += Le(static_cast<std::uint64_t>(c.value), 2) + Le(reversed, 4);
+    }
+  }
+  return out;
+}
+
+// Values coded with one table: a code of the value's own, else the
+// narrowest whose bits after the prefix hold it.
+inline std::string Encode(const Table& t, const std::vector<long long>& values) {
+  BitWriter w;
+  for (long long v : values) {
+    const Table::Code* best = nullptr;
+    for (const Table::Code& c : t.codes) {
+      if (c.switches) continue;
+      const int n = c.totalBits - c.prefixBits;
+      if (n == 0 ? c.value == v : v >= -(1LL << (n - 1)) && v < (1LL << (n - 1)))
+        if (!best || (n == 0) > (best->totalBits == best->prefixBits) ||
+            ((n == 0) == (best->totalBits == best->prefixBits) && c.totalBits < best->totalBits))
+          best = &c;
+    }
+    if (!best) throw std::runtime_error("a value the table cannot code");
+    w.Put(best->bits, best->prefixBits);
+    const int n = best->totalBits - best->prefixBits;
+    if (n > 0) w.Put(static_cast<unsigned>(v) & (n == 32 ? 0xFFFFFFFFu : (1u << n) - 1), n);
+  }
+  return w.bytes;
+}
+
 // The first `order` values as they are, then first or second differences.
 inline std::vector<long long> Differences(const std::vector<long long>& x, int order) {
   std::vector<long long> d = x;
@@ -139,6 +205,8 @@ struct Coding {
   bool huffman = true;
   int differences = 2;
   const Subtraction* subtraction = nullptr;
+  const std::vector<Table>* tables = nullptr;  // the record's own; null: the default table
+  int firstSample = 1;                         // the number section 3 gives the first sample
 };
 
 // Section 5 or 6: amplitude unit, sample interval, difference coding, a
@@ -148,7 +216,9 @@ inline std::string CodedSection(const std::vector<std::vector<long long>>& leads
   for (const auto& v : leads) {
     std::vector<long long> d = Differences(v, c.differences);
     std::string bytes;
-    if (c.huffman) {
+    if (c.huffman && c.tables) {
+      bytes = Encode(c.tables->front(), d);
+    } else if (c.huffman) {
       bytes = Huffman(d);
     } else {
       for (long long x : d) bytes += Le(static_cast<std::uint64_t>(x), 2);
@@ -163,10 +233,13 @@ inline std::string CodedSection(const std::vector<std::vector<long long>>& leads
 inline Record Make(const std::vector<Lead>& leads, const Coding& c, const std::string& patient) {
   Record r;
   r.sections[1] = patient + Tag(255, "");
-  if (c.huffman) r.sections[2] = Le(19999, 2);
+  if (c.huffman) r.sections[2] = c.tables ? TablesSection(*c.tables) : Le(19999, 2);
   const std::size_t n = leads.front().values.size();
+  const long long from = c.firstSample - 1;  // what the numbers below are off by
   std::string defs = std::string(1, static_cast<char>(leads.size())) + static_cast<char>(leads.size() << 3 | 0x04 | (c.subtraction ? 1 : 0));
-  for (const Lead& l : leads) defs += Le(1, 4) + Le(n, 4) + static_cast<char>(l.code);
+  for (const Lead& l : leads)
+    defs += Le(static_cast<std::uint64_t>(1 + from), 4) + Le(static_cast<std::uint64_t>(static_cast<long long>(n) + from), 4) +
+            static_cast<char>(l.code);
   r.sections[3] = defs;
   std::vector<std::vector<long long>> rhythm;
   for (const Lead& l : leads) rhythm.push_back(l.values);
@@ -175,8 +248,8 @@ inline Record Make(const std::vector<Lead>& leads, const Coding& c, const std::s
     std::string qrs = Le(static_cast<std::uint64_t>(length * c.microseconds / 1000), 2) + Le(static_cast<unsigned>(s->fiducial), 2) +
                       Le(s->complexes.size(), 2);
     for (long long fc : s->complexes) {
-      qrs += Le(0, 2) + Le(static_cast<std::uint64_t>(fc - s->before), 4) + Le(static_cast<std::uint64_t>(fc), 4) +
-             Le(static_cast<std::uint64_t>(fc + s->after), 4);
+      qrs += Le(0, 2) + Le(static_cast<std::uint64_t>(fc - s->before + from), 4) + Le(static_cast<std::uint64_t>(fc + from), 4) +
+             Le(static_cast<std::uint64_t>(fc + s->after + from), 4);
       for (std::size_t i = 0; i < leads.size(); ++i)
         for (long long k = fc - s->before; k <= fc + s->after; ++k) {
           const long long b = s->beat[i][static_cast<std::size_t>(k - fc + s->fiducial - 1)] * s->nanovolts;

@@ -190,6 +190,8 @@ std::shared_ptr<const RecordFolders::Opened> RecordFolders::Record(const std::st
   opened->path = path;
   opened->stamp = entry.stamp;
   opened->ok = OpenRecord(path, opened->record, opened->error);
+  if (opened->ok && !opened->record.warning.empty())  // said once, when the record is read
+    std::fprintf(stderr, "%s: warning: %s\n", program_.c_str(), opened->record.warning.c_str());
   if (opened->ok) opened->tree = PlanRecordTree(opened->record);
   // The record's scale needs it read whole, once (then from the cache); a
   // record that cannot be read so far shows none of its strips.
