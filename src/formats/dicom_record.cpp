@@ -302,10 +302,11 @@ bool FromFileFormat(DcmFileFormat& file, const std::string& name, EcgRecord& rec
   f.age = Age(ds, f);
   f.doctor = PersonName(Text(ds, DCM_PerformingPhysicianName));
   if (f.doctor.empty()) f.doctor = PersonName(Text(ds, DCM_OperatorsName));
-  // The examination's own number names the report; the patient's number
-  // where the examination has none.
-  f.recordNumber = Text(ds, DCM_AccessionNumber);
-  if (f.recordNumber.empty()) f.recordNumber = Text(ds, DCM_PatientID);
+  // The record number is the clinic's number for the patient, its case
+  // history or outpatient card: the Patient ID. The examination's own
+  // (Accession) number only where the patient has none.
+  f.recordNumber = Text(ds, DCM_PatientID);
+  if (f.recordNumber.empty()) f.recordNumber = Text(ds, DCM_AccessionNumber);
   if (f.recordNumber.empty()) f.recordNumber = name;
 
   record.read = [groups, channels, lengths = record.signals](int signal, long long first, std::span<double> out,

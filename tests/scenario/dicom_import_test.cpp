@@ -130,7 +130,7 @@ TEST(DicomImport, Record100AsGeneralEcgFollowsTheSourceWithinAPixel) {
   EXPECT_NE(r.out.find("1\tLead II\t360/s\t21600 samples\tuV"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("2\tLead V5\t360/s\t21600 samples\tuV"), std::string::npos) << r.out;
   // The patient fields found, after the signals.
-  EXPECT_NE(r.out.find("# name: Ivanov Ivan Ivanovich\n# sex: M\n# age: 53\n# record number: 1234/24\n"
+  EXPECT_NE(r.out.find("# name: Ivanov Ivan Ivanovich\n# sex: M\n# age: 53\n# record number: P-77\n"
                        "# doctor: Petrova Anna\n# start: 2024-03-05 23:59:58\n"),
             std::string::npos)
       << r.out;
@@ -150,11 +150,12 @@ TEST(DicomImport, Record100AsGeneralEcgFollowsTheSourceWithinAPixel) {
   reference::ExpectStripFollows(ReadCar(s / "out" / r.Names()[0]), Millivolts(v5, 1.0 / 200, 1024), 360,
                                 std::llround(30 * 172.5), 60, "V5");
 
-  // The header: acquired 23:59:58.5 on 5 March 2024, the examination's
-  // accession number as record number, the performing physician as doctor.
+  // The header: acquired 23:59:58.5 on 5 March 2024, the Patient ID as
+  // record number (not the examination's accession number, 1234/24), the
+  // performing physician as doctor.
   auto first = ReadCar(s / "out" / names[0]).header, second = ReadCar(s / "out" / names[1]).header;
   EXPECT_EQ(first, (std::vector<std::string>{"05.03.2024", "23:59:58", "Ivanov Ivan Ivanovich", std::string("муж"_cp),
-                                             "53", "1234/24", "Petrova Anna"}));
+                                             "53", "P-77", "Petrova Anna"}));
   EXPECT_EQ(second[0], "06.03.2024");
   EXPECT_EQ(second[1], "00:00:00");
 }
