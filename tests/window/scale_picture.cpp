@@ -5,7 +5,10 @@
 //     checks that no two neighbouring rows of a window's picture are the
 //     same where the source rows they stand for differ: two rows may be
 //     alike only if the stretches of source they cover hold the same rows
-//     in the same shares (nearest neighbour at 6:5 doubles every fifth row).
+//     in the same shares (nearest neighbour at 6:5 doubles every fifth row);
+//   scale_picture status READOUT.jsonl WIDTH HEIGHT OUT.png
+//     writes the readout's strip as a window of that size draws it for the
+//     last line of a --readout file: as many rows as its text needs.
 // Exit status 0 passed, 1 failed, 2 bad use.
 #include <png.h>
 
@@ -18,7 +21,13 @@
 #include <utility>
 #include <vector>
 
+#include <fstream>
+#include <nlohmann/json.hpp>
+
 #include "host/picture/even_scale.h"
+#ifdef VELMOR_STATUS_LINE
+#include "host/window/status_line.h"
+#endif
 
 namespace {
 
@@ -129,6 +138,28 @@ int main(int argc, char** argv) {
     }
     return bad ? 1 : 0;
   }
-  std::fprintf(stderr, "usage: scale_picture scale SOURCE.png WIDTH HEIGHT OUT.png | rows SOURCE.png SHOT.png\n");
+#ifdef VELMOR_STATUS_LINE
+  if (argc == 6 && std::string(argv[1]) == "status") {
+    std::ifstream in(argv[2]);
+    std::string line, last;
+    while (std::getline(in, line))
+      if (!line.empty()) last = line;
+    const auto readout = nlohmann::json::parse(last, nullptr, false);
+    if (readout.is_discarded() || !readout.contains("line")) return 2;
+    const std::string text = readout["line"].get<std::string>();
+    const int width = std::atoi(argv[3]), height = std::atoi(argv[4]);
+    if (width <= 0 || height <= 0) return 2;
+    const int strip = StatusLineHeight(text, width, height);
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * strip);
+    DrawStatusLine(text, StatusLineScale(height), pixels.data(), static_cast<std::size_t>(width), width, strip);
+    std::vector<std::uint8_t> rgb;
+    for (std::uint32_t p : pixels)
+      for (int shift : {16, 8, 0}) rgb.push_back(static_cast<std::uint8_t>(p >> shift));
+    return Write(argv[5], width, strip, rgb) ? 0 : 2;
+  }
+#endif
+  std::fprintf(stderr,
+               "usage: scale_picture scale SOURCE.png WIDTH HEIGHT OUT.png | rows SOURCE.png SHOT.png | "
+               "status READOUT.jsonl WIDTH HEIGHT OUT.png\n");
   return 2;
 }

@@ -274,6 +274,43 @@ else
   headless_picture typed "{Down}{Enter}{Right}{Enter}$typed{Left}{Bksp}{Home}{Del}" "$@" --clock "$seen_clock"
   expect_picture typed
   close_window "in the patient form"
+
+  # The readout at its longest, the results screen's after Enter has written
+  # the report, in the smallest window: its strip grows to hold every row of
+  # it, as the window's own drawing of the headless run's last readout. The
+  # walkthrough's marks on a strip of record 100 leave every wave outside its
+  # norm, each said with its reason.
+  analysis=$(bash "$here/../../scripts/analysis_keys.sh")
+  analysis=${analysis%\{Esc\}\{Esc\}}
+  mkdir "$work/record" "$work/record2"
+  cp "$here/../../samples/MIT100A.CAR" "$work/record/"
+  cp "$here/../../samples/MIT100A.CAR" "$work/record2/"
+  (cd "$work/headless" && "$headless" --drive "C=$work/record2" --home "$work/record2" --cwd "$work/record2" \
+    --readout "$work/readout.jsonl" --keys "$analysis" >/dev/null 2>&1)
+  grep -q '"line": "Results: .*report written: ' "$work/readout.jsonl" ||
+    fail "velmor-headless gave no readout of a written report: $(tail -n 1 "$work/readout.jsonl")"
+  start_window --drive "C=$work/record" --home "$work/record" --cwd "$work/record"
+  # On the screen whole: its left edge at the screen's.
+  xdotool windowsize --sync "$window" 1280 720 windowmove --sync "$window" 0 0
+  wait_geometry 1280x720+0+0 "resizing to 1280x720 at the screen's corner"
+  # shellcheck disable=SC2046  # one key a word
+  xdotool key --delay 5 $(printf '%s' "$analysis" |
+    sed 's/{Down}/ Down/g; s/{Enter}/ Return/g; s/{Right}/ Right/g; s/{Space}/ space/g; s/N/ N/g; s/K/ K/g')
+  "$scale" status "$work/readout.jsonl" 1280 720 "$work/status.png" || fail "cannot draw the readout"
+  rows=$(identify -format '%h' "$work/status.png")
+  [ "$rows" -gt 32 ] || fail "the written report's readout fits two rows ($rows pixels): it shows no growth"
+  started=$(date +%s)
+  while :; do
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    import -window root "$work/root.png"
+    convert "$work/root.png" -crop "${WIDTH}x${rows}+${X}+$((Y + HEIGHT - rows))" +repage "$work/strip.png" 2>/dev/null
+    differ=$(compare -metric AE "$work/strip.png" "$work/status.png" null: 2>&1)
+    [ "$differ" = 0 ] && break
+    in_time "$started" || fail "the readout's strip at 1280x720 is not the whole readout: $differ pixels differ"
+    sleep 0.2
+  done
+  echo "window_test: the written report's readout shows whole at 1280x720 ($rows pixel rows)"
+  close_window "on the results screen"
 fi
 
 # A strip opened from record 100: the overview panel stands at the right of

@@ -1,8 +1,6 @@
 #include "host/window/status_line.h"
 
 #include <algorithm>
-#include <string>
-#include <vector>
 
 #include "platform/cp866.h"
 #include "platform/fonts.h"
@@ -10,24 +8,33 @@
 namespace {
 constexpr std::uint32_t kInk = 0xAAAAAA, kPaper = 0x000000;
 constexpr int kGlyphWidth = 8, kGlyphHeight = 16;
+}  // namespace
 
-// The text cut into rows of at most `columns` characters, broken after a
-// blank where one is near.
-std::vector<std::string> Rows(const std::string& text, std::size_t columns, std::size_t rows) {
+std::vector<std::string> StatusRows(std::string_view utf8, int columns) {
   std::vector<std::string> out;
+  if (columns <= 0) return out;
+  const std::string text = cp866::FromUtf8(utf8);
+  const auto width = static_cast<std::size_t>(columns);
   std::size_t at = 0;
-  while (at < text.size() && out.size() < rows) {
-    std::size_t end = std::min(text.size(), at + columns);
+  while (at < text.size()) {
+    std::size_t end = std::min(text.size(), at + width);
     if (end < text.size()) {
       const std::size_t blank = text.rfind(' ', end);
-      if (blank != std::string::npos && blank > at + columns / 2) end = blank + 1;
+      if (blank != std::string::npos && blank > at + width / 2 && blank < end) end = blank + 1;
     }
     out.push_back(text.substr(at, end - at));
     at = end;
   }
   return out;
 }
-}  // namespace
+
+int StatusColumns(int width, int scale) { return width / (kGlyphWidth * scale) - 1; }
+
+int StatusLineHeight(std::string_view utf8, int windowWidth, int windowHeight) {
+  const int scale = StatusLineScale(windowHeight);
+  const int rows = static_cast<int>(StatusRows(utf8, StatusColumns(windowWidth, scale)).size());
+  return std::max(kStatusRows, rows) * kGlyphHeight * scale;
+}
 
 int StatusLineScale(int windowHeight) { return std::max(1, windowHeight / 1000); }
 
@@ -37,11 +44,10 @@ void DrawStatusLine(std::string_view utf8, int scale, std::uint32_t* top, std::s
     std::fill(line, line + width, kPaper);
   }
   const int cellW = kGlyphWidth * scale, cellH = kGlyphHeight * scale;
-  const int columns = width / cellW - 1, rows = height / cellH;
+  const int columns = StatusColumns(width, scale), rows = height / cellH;
   if (columns <= 0 || rows <= 0) return;
-  const std::string text = cp866::FromUtf8(utf8);
-  const auto lines = Rows(text, static_cast<std::size_t>(columns), static_cast<std::size_t>(rows));
-  for (std::size_t row = 0; row < lines.size(); ++row)
+  const auto lines = StatusRows(utf8, columns);
+  for (std::size_t row = 0; row < lines.size() && row < static_cast<std::size_t>(rows); ++row)
     for (std::size_t col = 0; col < lines[row].size(); ++col) {
       const auto& glyph = kFont8x16[static_cast<std::uint8_t>(lines[row][col])];
       const int x0 = cellW / 2 + static_cast<int>(col) * cellW, y0 = static_cast<int>(row) * cellH;

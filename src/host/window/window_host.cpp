@@ -136,7 +136,7 @@ bool WindowHost::Open(std::string& error, Clock::time_point processStart) {
   sdlStarted_ = true;
   int width = 0, height = 0;
   FirstSize(width, height, overviewAllowed_);
-  height += StatusHeight(height);  // the picture as large as without the status line
+  height += StatusHeight(width, height);  // the picture as large as without the status line
   window_ = SDL_CreateWindow("Velmor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                              SDL_WINDOW_RESIZABLE);
   if (!window_) {
@@ -374,6 +374,10 @@ void WindowHost::Draw(BlinkPhases phases, bool whole) {
     return;
   }
   whole = whole || frame_.Whole();
+  // A readout that needs more rows or fewer moves the picture's foot.
+  const int statusHeight = StatusHeight(target->w, target->h);
+  whole = whole || statusHeight != drawnStatusHeight_;
+  drawnStatusHeight_ = statusHeight;
   Scale(target, whole);
   Blit(surface, target, whole);
 }
@@ -396,7 +400,7 @@ SDL_Surface* WindowHost::DrawingTarget(SDL_Surface* surface, bool& whole) {
 
 void WindowHost::Scale(SDL_Surface* target, bool whole) {
   const Picture& shown = frame_.Shown();
-  const int pictureHeight = std::max(1, target->h - StatusHeight(target->h));
+  const int pictureHeight = std::max(1, target->h - StatusHeight(target->w, target->h));
   const Boxes boxes = Layout(target->w, pictureHeight);
   const Rect box = boxes.picture;
   if (xs_.source != shown.width || xs_.target != box.w) xs_ = MakeScaleAxis(shown.width, box.w);
@@ -435,13 +439,16 @@ void WindowHost::Scale(SDL_Surface* target, bool whole) {
   if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
 }
 
-int WindowHost::StatusHeight(int targetHeight) const {
-  return statusShown_ ? std::min(StatusLineHeight(targetHeight), targetHeight / 4) : 0;
+int WindowHost::StatusHeight(int targetWidth, int targetHeight) const {
+  if (!statusShown_) return 0;
+  const int wanted = StatusLineHeight(status_, targetWidth, targetHeight);
+  const int twoRows = kStatusRows * 16 * StatusLineScale(targetHeight);
+  return std::min(wanted, wanted > twoRows ? targetHeight / 2 : targetHeight / 4);
 }
 
 void WindowHost::DrawStatus(SDL_Surface* target) {
   statusDirty_ = false;
-  const int height = StatusHeight(target->h);
+  const int height = StatusHeight(target->w, target->h);
   if (height <= 0) return;
   const int top = target->h - height;
   auto* pixels = static_cast<std::uint32_t*>(target->pixels) + static_cast<std::size_t>(top) * (target->pitch / 4);

@@ -85,8 +85,10 @@ class WindowHost : public HostPort {
   // Puts what Scale wrote on the screen.
   void Blit(SDL_Surface* surface, SDL_Surface* target, bool whole);
   void ToggleFullScreen();
-  // The status strip's height in a target this high; 0 while hidden.
-  int StatusHeight(int targetHeight) const;
+  // The status strip's height in a target of this size: the rows its text
+  // needs, at least two, within a quarter of the target's height for two
+  // rows and half of it for more; 0 while hidden.
+  int StatusHeight(int targetWidth, int targetHeight) const;
   // Draws the status strip at the target's foot; adds it to written_.
   void DrawStatus(SDL_Surface* target);
   // Where the picture and the overview panel go in a target area this large.
@@ -109,6 +111,7 @@ class WindowHost : public HostPort {
   std::vector<SDL_Rect> written_;  // the window's rectangles the last Scale wrote
   const SDL_Surface* shownSurface_ = nullptr;
   int shownWidth_ = 0, shownHeight_ = 0;
+  int drawnStatusHeight_ = -1;  // the strip's height when last drawn; a change redraws the whole window
   bool manualFullScreen_ = false;
   int windowedX_ = 0, windowedY_ = 0;
   std::deque<KeyEvent> keys_;
