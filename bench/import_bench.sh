@@ -5,9 +5,11 @@
 # to a fresh directory each run. Beside it, on the same records: a reference
 # done the plain way in Python with numpy and scipy (the record read whole,
 # resample_poly, the same strip files; bench/import_reference.py), and the
-# floor, a plain copy of the same bytes into as many files (split(1)).
+# floor: a plain `cp -r` of the importer's own output into as many new
+# files, the directory work of the disk that no importer can skip.
 # Targets: peak memory flat in the record's length and at most 12 MB for
-# the 24-hour record; time at most half the Python reference's.
+# the 24-hour record; time at most half the Python reference's and at most
+# 1.35 times the copy's.
 #   bench/import_bench.sh [BUILD-DIR]   (default: build)
 # BENCH_RUNS runs of each (default 3); BENCH_SMOKE=1: the 1-hour record
 # once. Uses hyperfine where installed, a timed loop otherwise; peak memory
@@ -83,9 +85,9 @@ for h in $hours; do
   rm -rf "$work/out" && mkdir "$work/out"
   sh -c "$run_import" >/dev/null 2>&1 || { echo "import_bench: velmor-import failed on the $h-hour record"; exit 1; }
   strips=$(ls "$work/out" | wc -l)
-  # The floor: the same bytes, as many files, written by split(1).
-  find "$work/out" -type f -exec cat {} + >"$work/all.bin"
-  run_copy="sh -c 'cd $work/out && split -b 1405 -a 6 $work/all.bin s'"
+  # The floor: the importer's own strips copied into as many new files.
+  rm -rf "$work/made" && mv "$work/out" "$work/made"
+  run_copy="cp -r $work/made $work/out/strips"
 
   echo "$h-hour record, $strips strips ($runs run(s) each):"
   t_import=$(timed "$run_import")
@@ -95,9 +97,9 @@ for h in $hours; do
     echo "  Python reference: $(awk "BEGIN { printf \"%.2f\", $t_python }") s, peak memory $(peak "$run_python")"
   fi
   t_copy=$(timed "$run_copy")
-  echo "  plain copy:       $(awk "BEGIN { printf \"%.2f\", $t_copy }") s"
-  line="  velmor-import takes $(awk "BEGIN { printf \"%.2f\", $t_import / $t_copy }") times the copy's time"
+  echo "  cp -r of its output: $(awk "BEGIN { printf \"%.2f\", $t_copy }") s"
+  line="  velmor-import takes $(awk "BEGIN { printf \"%.2f\", $t_import / $t_copy }") times the copy's time (target: at most 1.35)"
   [ -n "$reference" ] && line="$line and $(awk "BEGIN { printf \"%.2f\", $t_import / $t_python }") times the reference's"
   echo "$line"
-  rm -f "$work/all.bin" "$work/day$h.dat"
+  rm -rf "$work/made" "$work/day$h.dat"
 done

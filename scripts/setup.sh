@@ -35,6 +35,8 @@ run_packages+=(libspeechd-dev)
 # The import bench's reference in Python: numpy and scipy (CI runs every
 # bench once), and hyperfine to time the benches.
 test_packages+=(python3-numpy python3-scipy hyperfine)
+# The power-cut test watches the syncs and renames of a run through strace.
+test_packages+=(strace)
 packages=("${run_packages[@]}")
 [ "${1:-test}" = run ] || packages+=("${test_packages[@]}")
 [ "${1:-test}" = web ] && packages=("${run_packages[@]}" "${web_packages[@]}")

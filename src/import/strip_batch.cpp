@@ -198,6 +198,15 @@ std::string StripBatch::Backup(long long k, std::size_t twin) const {
 bool StripBatch::Commit(StripNames& names, long long count, std::string& error) {
   int out = OpenDirectory(out_);
   if (out < 0) return Fault(errno, out_, error);
+  // Every strip reaches the disk before any takes its name, in one sync of
+  // the file system that holds them all (the hidden directory's, the
+  // folder's too) rather than one a strip: a power cut leaves names on
+  // whole files or the old names, never a name on an empty file.
+  if (syncfs(lock_) != 0) {
+    const int err = errno;
+    close(out);
+    return Fault(err, out_, error);
+  }
   names.Restart();
   struct Undo {
     long long k = -1;
@@ -243,6 +252,9 @@ bool StripBatch::Commit(StripNames& names, long long count, std::string& error) 
     for (const auto& t : twins)
       if (t != name) unlinkat(out, t.c_str(), 0);
   }
+  // The new names last once the folder is on the disk; if it cannot be
+  // synced, the run is undone as for any other fault.
+  if (ok && fsync(out) != 0 && errno != EINVAL) ok = Fault(errno, out_, error);
   if (!ok) {
     // Every name is a run's own, so each is undone on its own.
     names.Restart();

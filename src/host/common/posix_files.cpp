@@ -152,8 +152,22 @@ int PosixFiles::Close(int handle) {
   return close(handle) == 0 ? 0 : WriteError(errno);
 }
 
+int SyncDirectoryOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  const int err = fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+  close(fd);
+  return err;
+}
+
 int PosixFiles::Rename(const std::string& from, const std::string& to) {
-  return rename(from.c_str(), to.c_str()) == 0 ? 0 : DosError(errno);
+  if (rename(from.c_str(), to.c_str()) != 0) return DosError(errno);
+  // The file came whole to the disk when it was closed; its new name does
+  // once its directory does. Until then a power cut could leave the old.
+  const int err = SyncDirectoryOf(to);
+  return err == 0 ? 0 : WriteError(err);
 }
 
 int PosixFiles::Remove(const std::string& path) { return unlink(path.c_str()) == 0 ? 0 : DosError(errno); }

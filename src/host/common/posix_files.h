@@ -23,6 +23,11 @@ class PosixFiles : public HostFileSystem {
   std::string WorkingDir() override;
 };
 
+// Brings the directory that holds path to the disk, so that a name just
+// moved or made there stays after a power cut: 0, or the errno. A file
+// system that cannot sync a directory (EINVAL) counts as done.
+int SyncDirectoryOf(const std::string& path);
+
 // Mounts the drives the options name on a PC made with the host's files
 // (C: is the host's root unless an option mounts C:). Returns the empty text,
 // or one line naming a mount that failed.

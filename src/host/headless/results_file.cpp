@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "host/common/json_text.h"
+#include "host/common/posix_files.h"
 #include "host/readout/norm_judgement.h"
 #include "host/readout/readout.h"
 #include "platform/cp866.h"
@@ -166,8 +167,15 @@ bool ResultsFile::Write(const std::string& path, std::string& error) const {
     if (ok) done += static_cast<std::size_t>(n);
   }
   int err = errno;
+  // On the disk before it takes the name, and the name with its directory:
+  // a power cut leaves the old file or the new, never an empty one.
+  if (ok && fsync(fd) != 0 && errno != EINVAL) ok = false, err = errno;
   if (close(fd) != 0 && ok) ok = false, err = errno;
   if (ok && rename(tmp.c_str(), path.c_str()) != 0) ok = false, err = errno;
+  if (ok && (err = SyncDirectoryOf(path)) != 0) {
+    error = path + ": " + std::strerror(err);
+    return false;
+  }
   if (!ok) {
     unlink(tmp.c_str());
     error = path + ": " + std::strerror(err ? err : EIO);
