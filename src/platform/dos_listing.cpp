@@ -109,8 +109,7 @@ DosDirEntry Whole(const HostEntry& e, std::string dosName) {
 // beside hostName: a case variant of it, or an alias of that name.
 bool Contested(Pc& pc, const std::string& hostDir, const DirNames& names, const std::string& dosName,
                const std::string& hostName) {
-  for (const auto& [other, alias] : names.aliases)
-    if (alias == dosName && other != hostName) return true;
+  if (auto other = names.aliases.HostOf(dosName); other && *other != hostName) return true;
   std::vector<std::string> variants = CaseVariants(dosName);
   if (variants.empty()) return true;
   for (const auto& v : variants)
@@ -134,7 +133,7 @@ std::optional<DosDirEntry> NameOf(Pc& pc, const std::string& hostDir, const std:
   auto e = Look(pc, hostDir, hostName);
   if (!e) return std::nullopt;
   DirNames& names = pc.dos.names[hostDir];
-  if (auto it = names.aliases.find(hostName); it != names.aliases.end()) return Whole(*e, it->second);
+  if (auto row = names.aliases.Find(hostName)) return Whole(*e, std::string(names.aliases.Alias(*row).view()));
   if (auto shortName = ShortName(hostName); shortName && (!e->fileFolder || shortName->size() <= kNarrowName)) {
     if (HoldsOwnName(names, hostName) || !Contested(pc, hostDir, names, *shortName, hostName)) {
       NoteOwnName(names, hostName);
@@ -153,17 +152,14 @@ std::optional<DosDirEntry> NameOf(Pc& pc, const std::string& hostDir, const std:
 std::optional<DosDirEntry> Lookup(Pc& pc, const std::string& hostDir, const std::string& dosName) {
   if (!pc.dos.files) return std::nullopt;
   DirNames& names = pc.dos.names[hostDir];
-  for (const auto& [hostName, alias] : names.aliases)
-    if (alias == dosName) {
-      if (auto e = Look(pc, hostDir, hostName)) return Whole(*e, alias);
-      break;
-    }
+  if (auto hostName = names.aliases.HostOf(dosName))
+    if (auto e = Look(pc, hostDir, std::string(*hostName))) return Whole(*e, dosName);
   if (dosName.find('~') == std::string::npos) {
     std::vector<std::string> variants = CaseVariants(dosName);
     std::optional<HostEntry> found;
     int count = 0;
     for (const auto& v : variants)
-      if (auto e = Look(pc, hostDir, v); e && !names.aliases.count(v)) {
+      if (auto e = Look(pc, hostDir, v); e && !names.aliases.Find(v)) {
         found = e;
         ++count;
       }

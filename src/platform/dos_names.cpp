@@ -205,17 +205,85 @@ void SortByName(std::vector<std::uint32_t>& indices, const std::vector<DosName>&
 }
 }  // namespace
 
+std::optional<std::size_t> AliasTable::Find(std::string_view hostName) const {
+  auto at = std::lower_bound(rows_.begin(), rows_.end(), hostName,
+                             [this](const Row& r, std::string_view h) { return Host(r) < h; });
+  if (at == rows_.end() || Host(*at) != hostName) return std::nullopt;
+  return static_cast<std::size_t>(at - rows_.begin());
+}
+
+std::optional<std::string_view> AliasTable::HostOf(std::string_view alias) const {
+  for (const Row& r : rows_)
+    if (r.alias.view() == alias) return Host(r);
+  return std::nullopt;
+}
+
+void AliasTable::Add(std::string_view hostName, const DosName& alias) {
+  rows_.push_back({static_cast<std::uint32_t>(hosts_.size()), static_cast<std::uint16_t>(hostName.size()), alias});
+  hosts_ += hostName;
+}
+
+void AliasTable::Seal() {
+  auto byHost = [this](const Row& a, const Row& b) { return Host(a) < Host(b); };
+  if (!std::is_sorted(rows_.begin(), rows_.end(), byHost)) std::sort(rows_.begin(), rows_.end(), byHost);
+  rows_.shrink_to_fit();
+  hosts_.shrink_to_fit();
+}
+
 namespace {
+// The aliases given out in one naming, as the indices of the entries that
+// hold them: a set of a hundred thousand names at 8 bytes a name or less.
+class UsedAliases {
+ public:
+  explicit UsedAliases(const std::vector<DosName>& out) : out_(out) {}
+  bool Has(std::string_view name) const {
+    if (slots_.empty()) return false;
+    for (std::size_t k = Slot(name);; k = (k + 1) & (slots_.size() - 1)) {
+      if (slots_[k] == kEmpty) return false;
+      if (out_[slots_[k]].view() == name) return true;
+    }
+  }
+  // Notes the name entry i holds; false when another holds it already.
+  bool Insert(std::uint32_t i) {
+    if (Has(out_[i].view())) return false;
+    if (2 * (count_ + 1) > slots_.size()) Grow();
+    Place(i);
+    ++count_;
+    return true;
+  }
+
+ private:
+  static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
+  std::size_t Slot(std::string_view name) const { return std::hash<std::string_view>{}(name) & (slots_.size() - 1); }
+  void Place(std::uint32_t i) {
+    std::size_t k = Slot(out_[i].view());
+    while (slots_[k] != kEmpty) k = (k + 1) & (slots_.size() - 1);
+    slots_[k] = i;
+  }
+  void Grow() {
+    std::vector<std::uint32_t> old(std::max<std::size_t>(64, 2 * slots_.size()), kEmpty);
+    old.swap(slots_);
+    for (std::uint32_t i : old)
+      if (i != kEmpty) Place(i);
+  }
+  const std::vector<DosName>& out_;
+  std::vector<std::uint32_t> slots_;
+  std::size_t count_ = 0;
+};
+
 // One naming of a directory's entries, which its phases below fill in turn.
 struct Naming {
+  Naming(DirNames& n, const std::function<std::string_view(std::size_t)>& h, std::size_t count)
+      : names(n), hostName(h), out(count) {}
   DirNames& names;
   const std::function<std::string_view(std::size_t)>& hostName;
-  const std::function<bool(std::size_t)>* narrow;  // entries whose names are cut to kNarrowName
-  std::vector<DosName> out;                   // each entry's name, by entry
-  std::unordered_set<std::string> aliasesUsed;
+  const std::function<bool(std::size_t)>* narrow = nullptr;  // entries whose names are cut to kNarrowName
+  std::vector<DosName> out;  // each entry's name, by entry
+  UsedAliases aliasesUsed{out};
   std::vector<std::uint32_t> plain;      // host names that are 8.3 names
   std::vector<std::uint32_t> needAlias;  // entries still without a name
   std::vector<std::uint32_t> claimed;    // entries named by their own 8.3 name, in name order
+  std::vector<std::uint64_t> kept;       // entries that kept an alias given before: its old row, then the entry
 
   std::size_t Most(std::size_t i) const { return narrow && (*narrow)(i) ? kNarrowName : 12; }
 };
@@ -224,10 +292,12 @@ struct Naming {
 // into those whose host name is an 8.3 name and those that need an alias.
 void KeepGivenAliases(Naming& w) {
   for (std::uint32_t i = 0; i < w.out.size(); ++i) {
-    if (auto it = w.names.aliases.empty() ? w.names.aliases.end() : w.names.aliases.find(std::string(w.hostName(i)));
-        it != w.names.aliases.end() && w.aliasesUsed.insert(it->second).second) {
-      w.out[i] = DosName(it->second);
-      continue;
+    if (auto row = w.names.aliases.empty() ? std::nullopt : w.names.aliases.Find(w.hostName(i))) {
+      w.out[i] = w.names.aliases.Alias(*row);
+      if (w.aliasesUsed.Insert(i)) {
+        w.kept.push_back(static_cast<std::uint64_t>(*row) << 32 | i);
+        continue;
+      }
     }
     if (auto shortName = ShortDosName(w.hostName(i)); shortName && shortName->size <= w.Most(i)) {
       w.out[i] = *shortName;
@@ -254,7 +324,7 @@ void ClaimOwnNames(Naming& w) {
         break;
       }
     for (std::size_t k = g; k < end; ++k) {
-      if (k == winner && (w.aliasesUsed.empty() || !w.aliasesUsed.count(std::string(w.out[w.plain[k]].view()))))
+      if (k == winner && !w.aliasesUsed.Has(w.out[w.plain[k]].view()))
         w.claimed.push_back(w.plain[k]);
       else
         w.needAlias.push_back(w.plain[k]);
@@ -270,7 +340,7 @@ void GiveAliases(Naming& w) {
   auto taken = [&](const std::string& name) {
     auto at = std::lower_bound(w.claimed.begin(), w.claimed.end(), name,
                                [&](std::uint32_t i, const std::string& v) { return w.out[i].view() < v; });
-    return (at != w.claimed.end() && w.out[*at].view() == name) || w.aliasesUsed.count(name);
+    return (at != w.claimed.end() && w.out[*at].view() == name) || w.aliasesUsed.Has(name);
   };
   std::sort(w.needAlias.begin(), w.needAlias.end(),
             [&](std::uint32_t a, std::uint32_t b) { return w.hostName(a) < w.hostName(b); });
@@ -284,7 +354,7 @@ void GiveAliases(Naming& w) {
       std::string alias = AliasName(stem, number, w.Most(i));
       if (!taken(alias)) {
         w.out[i] = DosName(alias);
-        w.aliasesUsed.insert(std::move(alias));
+        w.aliasesUsed.Insert(i);
         ++number;
         break;
       }
@@ -293,21 +363,31 @@ void GiveAliases(Naming& w) {
 }
 
 // Names of entries that have gone are forgotten; the rest are kept for the
-// next naming. Gives the entries named by alias.
+// next naming. Gives the entries named by alias, in host name order: the
+// aliases kept (in the order of the table they came from) merged with the
+// new ones (given in that order).
 std::vector<std::uint32_t> RememberNames(Naming& w) {
-  std::vector<char> isClaimed(w.out.size(), 0);
-  for (std::uint32_t i : w.claimed) isClaimed[i] = 1;
-  DirNames kept;
-  kept.listed = true;
-  kept.own.reserve(w.claimed.size());
-  for (std::uint32_t i : w.claimed) kept.own.push_back(HostNameHash(w.hostName(i)));
+  auto byHost = [&](std::uint32_t a, std::uint32_t b) { return w.hostName(a) < w.hostName(b); };
+  std::sort(w.kept.begin(), w.kept.end());
+  std::vector<std::uint32_t> kept, given;
+  kept.reserve(w.kept.size());
+  for (std::uint64_t k : w.kept) kept.push_back(static_cast<std::uint32_t>(k));
+  std::vector<std::uint64_t>().swap(w.kept);
+  given.reserve(w.needAlias.size());
+  for (std::uint32_t i : w.needAlias)
+    if (!w.out[i].empty()) given.push_back(i);
   std::vector<std::uint32_t> aliased;
-  for (std::uint32_t i = 0; i < w.out.size(); ++i)
-    if (!w.out[i].empty() && !isClaimed[i]) {
-      kept.aliases.emplace(std::string(w.hostName(i)), std::string(w.out[i].view()));
-      aliased.push_back(i);
-    }
-  w.names = std::move(kept);
+  aliased.reserve(kept.size() + given.size());
+  std::merge(kept.begin(), kept.end(), given.begin(), given.end(), std::back_inserter(aliased), byHost);
+  std::vector<std::uint32_t>().swap(kept);
+  std::vector<std::uint32_t>().swap(given);
+  DirNames next;
+  next.listed = true;
+  next.own.reserve(w.claimed.size());
+  for (std::uint32_t i : w.claimed) next.own.push_back(HostNameHash(w.hostName(i)));
+  for (std::uint32_t i : aliased) next.aliases.Add(w.hostName(i), w.out[i]);
+  next.aliases.Seal();
+  w.names = std::move(next);
   return aliased;
 }
 
@@ -325,7 +405,8 @@ void ListingOrder(const Naming& w, std::vector<std::uint32_t> aliased, std::vect
 std::vector<DosName> AssignDosNames(DirNames& names, std::size_t n,
                                     const std::function<std::string_view(std::size_t)>& hostName,
                                     std::vector<std::uint32_t>* order, const std::function<bool(std::size_t)>* narrow) {
-  Naming w{names, hostName, narrow, std::vector<DosName>(n), {}, {}, {}, {}};
+  Naming w(names, hostName, n);
+  w.narrow = narrow;
   KeepGivenAliases(w);
   ClaimOwnNames(w);
   GiveAliases(w);

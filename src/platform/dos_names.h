@@ -5,7 +5,6 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <unordered_map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -70,25 +69,6 @@ std::optional<std::string> ShortName(std::string_view hostName);
 // with wildcards, "*" and "?" are allowed.
 std::optional<std::string> NormalizeDosName(std::string_view dosName, bool wildcards = false);
 
-// DOS names given out in one host directory. Names stay what they were for as
-// long as the host entry exists, so a name seen once keeps naming the same
-// file. A directory of many plain 8.3 names is common and large, so a host
-// name that holds its own 8.3 name is kept as a hash alone (8 bytes); two
-// names that share a hash could only ever differ in which of two case
-// variants of one name keeps the plain name.
-struct DirNames {
-  std::unordered_map<std::string, std::string> aliases;  // host name -> "~N" alias
-  std::vector<std::size_t> own;                          // hashes of host names holding their 8.3 name
-  bool listed = false;                                   // every entry has been named at least once
-};
-std::size_t HostNameHash(std::string_view hostName);
-bool HoldsOwnName(const DirNames& names, std::string_view hostName);
-void NoteOwnName(DirNames& names, std::string_view hostName);
-// The DOS names of entries, in the entries' order, and the updated names of
-// that directory. An entry no alias can be made for gets the empty text.
-// With order, also the indices of the named entries in DOS name order.
-std::vector<std::string> AssignDosNames(DirNames& names, const std::vector<HostEntry>& entries,
-                                        std::vector<std::uint32_t>* order = nullptr);
 // An 8.3 name held in place, for listings of many names.
 struct DosName {
   std::array<char, 12> chars{};
@@ -102,6 +82,55 @@ struct DosName {
   friend bool operator==(const DosName& a, const DosName& b) { return a.view() == b.view(); }
   friend bool operator<(const DosName& a, const DosName& b) { return a.view() < b.view(); }
 };
+
+// The "~N" aliases of one directory's host names. A directory of a hundred
+// thousand long names holds as many aliases, so they are kept packed: the
+// host names in one block of text, each with its alias in a row of 20 bytes,
+// the rows in host name order.
+class AliasTable {
+ public:
+  // The row of a host name that holds an alias (rows go in host name
+  // order), and a row's alias.
+  std::optional<std::size_t> Find(std::string_view hostName) const;
+  const DosName& Alias(std::size_t row) const { return rows_[row].alias; }
+  // The host name holding an alias, if one does.
+  std::optional<std::string_view> HostOf(std::string_view alias) const;
+  bool empty() const { return rows_.empty(); }
+  std::size_t size() const { return rows_.size(); }
+  // Filling: rows in any order, then Seal() before the first Find.
+  void Add(std::string_view hostName, const DosName& alias);
+  void Seal();
+
+ private:
+  struct Row {
+    std::uint32_t at;
+    std::uint16_t size;
+    DosName alias;
+  };
+  std::string_view Host(const Row& r) const { return {hosts_.data() + r.at, r.size}; }
+  std::string hosts_;
+  std::vector<Row> rows_;
+};
+
+// DOS names given out in one host directory. Names stay what they were for as
+// long as the host entry exists, so a name seen once keeps naming the same
+// file. A directory of many plain 8.3 names is common and large, so a host
+// name that holds its own 8.3 name is kept as a hash alone (8 bytes); two
+// names that share a hash could only ever differ in which of two case
+// variants of one name keeps the plain name.
+struct DirNames {
+  AliasTable aliases;             // host name -> "~N" alias
+  std::vector<std::size_t> own;   // hashes of host names holding their 8.3 name
+  bool listed = false;            // every entry has been named at least once
+};
+std::size_t HostNameHash(std::string_view hostName);
+bool HoldsOwnName(const DirNames& names, std::string_view hostName);
+void NoteOwnName(DirNames& names, std::string_view hostName);
+// The DOS names of entries, in the entries' order, and the updated names of
+// that directory. An entry no alias can be made for gets the empty text.
+// With order, also the indices of the named entries in DOS name order.
+std::vector<std::string> AssignDosNames(DirNames& names, const std::vector<HostEntry>& entries,
+                                        std::vector<std::uint32_t>* order = nullptr);
 // The same for n host names that nameAt gives by index, names held in place.
 // With narrow, the entries it is true for take no name longer than
 // kNarrowName: an 8.3 name longer than that is aliased, and the alias is cut

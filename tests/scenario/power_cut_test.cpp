@@ -38,11 +38,11 @@ std::vector<Call> Traced(const std::string& command, const fs::path& log) {
   std::vector<Call> calls;
   std::ifstream in(log);
   for (std::string line; std::getline(in, line);) {
-    // "PID name(args) = result"
+    // "PID name(args) = result", the PID padded with blanks to a width
     const auto open = line.find('('), close = line.rfind(") = ");
-    const auto blank = line.find(' ');
-    if (open == std::string::npos || close == std::string::npos || blank == std::string::npos || blank > open) continue;
-    calls.push_back({line.substr(blank + 1, open - blank - 1), line.substr(open + 1, close - open - 1),
+    const auto name = line.find_first_not_of(' ', line.find(' '));
+    if (open == std::string::npos || close == std::string::npos || name == std::string::npos || name > open) continue;
+    calls.push_back({line.substr(name, open - name), line.substr(open + 1, close - open - 1),
                      line.compare(close + 4, 1, "0") == 0});
   }
   return calls;
