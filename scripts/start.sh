@@ -20,14 +20,15 @@ mkdir -p "$samples"
 cp -n samples/*.CAR "$samples/"
 echo "start: starting the workstation in $samples, on copies of the samples; reports and printouts go there"
 echo "start: (Alt+Enter: full screen; Esc or main menu item 5: exit)"
-echo "start: to analyse a record of your own, import strips of it there first, e.g."
-echo "start:   build/velmor-import tests/data/mitdb-100/100 --start 10 --count 3 --out build/work"
+echo "start: a record of your own (WFDB, EDF, DICOM, aECG, SCP-ECG...) opens as a folder in the chooser, e.g."
+echo "start:   bash scripts/start.sh --cwd tests/data/mitdb-100"
 set +e
 ./build/velmor --home "$samples" --cwd "$samples" "$@"
 code=$?
 set -e
 if [ "$code" -eq 1 ] && [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   echo "start: no display here: running a whole scripted analysis headless instead."
+  echo "start: (the window without a display runs on a virtual X server: Xvfb :99 & DISPLAY=:99 bash scripts/start.sh; see the README)"
   bash scripts/demo_analysis.sh build
   exit 0
 fi

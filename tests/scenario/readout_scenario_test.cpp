@@ -213,3 +213,27 @@ TEST(Readout, AMissingOrDyingSpeechServerIsSaidOnceAndTheRunGoesOn) {
     EXPECT_NE(run.out.find("Нормальное завершение"), std::string::npos);
   }
 }
+
+// An R-R started late on the strip: once the cursor has gone past the right
+// end, the readout says the R-R cannot fit and how far the cursors reach
+// from that start; an interval other than R-R that wraps is not warned so.
+TEST(Readout, AnRRThatCannotFitInTheCursorsSpanIsWarnedOf) {
+  Folder f;
+  auto args = f.Args(kToIntervals + Spaces(5) + "N" + Spaces(280) + "P" + "PP" + Spaces(196) + "N" + Spaces(80) +
+                     "{Esc}{Esc}");
+  args.insert(args.end(), {"--readout", (f.Dir() / "readout.jsonl").string()});
+  auto run = scenario::RunHeadless(args, "readout-rr");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  int rr = 0;
+  for (const json& r : Lines(f.Dir() / "readout.jsonl")) {
+    const std::string warning = r["warning"].is_string() ? r["warning"].get<std::string>() : "";
+    if (warning.find("R-R cannot fit") == std::string::npos) continue;
+    ++rr;
+    EXPECT_EQ(r["measuring"], "R-R") << r.dump();
+    EXPECT_NE(warning.find("from its start at sample 200 the cursors reach 0.46 s at most (to sample 279)"),
+              std::string::npos)
+        << warning;
+    EXPECT_NE(warning.find("none holds one past 1.59 s"), std::string::npos) << warning;
+  }
+  EXPECT_GT(rr, 0) << "no readout warned of the R-R";
+}

@@ -15,6 +15,8 @@
 namespace {
 constexpr double kPixelsPerSecond = 345.0;
 constexpr double kSamplesPerSecond = 172.5;
+// The samples the cursors stand on: from 5 to 279 of a strip.
+constexpr int kFirstCursorSample = 5, kLastCursorSample = 279;
 constexpr const char* kIntervalNames[kDurations] = {"P-Q", "QRS", "Q-T", "R-R"};
 constexpr const char* kWaveNames[kAmplitudes] = {"P", "Q", "R", "S", "T"};
 const std::string kSep = " · ";
@@ -195,6 +197,14 @@ Readout ReadoutKeeper::Measuring() const {
     if (auto f = MarkFault(m.trace, v.first, std::string("the ") + (intervals ? "start mark" : "isoline"))) warnings.push_back(*f);
   if (v.sample > 0 && OnHeldRow(v.level)) warnings.push_back("the cursor is on a clipped row: the strip was cut off there");
   if (intervals && v.firstSet && v.column < v.first.column) warnings.push_back("an end here comes before the start");
+  // An R-R whose second R lies past the cursors' right end cannot be
+  // measured on this strip: said once the cursor has gone past that end.
+  if (intervals && index_ == kDurations - 1 && v.firstSet && (v.column < v.first.column || (!v.shown && v.sample > 0)))
+    warnings.push_back("R-R cannot fit: from its start at sample " + std::to_string(v.first.sample) +
+                       " the cursors reach " + Fixed((kLastCursorSample - v.first.sample) / kSamplesPerSecond, 2) +
+                       " s at most (to sample " + std::to_string(kLastCursorSample) +
+                       "); a longer R-R needs a strip that starts nearer its first R, and none holds one past " +
+                       Fixed((kLastCursorSample - kFirstCursorSample) / kSamplesPerSecond, 2) + " s");
   if (!intervals && scale == 0) warnings.push_back("the trace has no amplitude scale: no millivolts");
   r.warning = Joined(warnings);
   if (r.warning) line += kSep + std::string("WARNING: ") + *r.warning;
