@@ -34,7 +34,7 @@ std::string CreateTemporary(Pc& pc, std::uint16_t& handle) {
     std::string name = TemporaryName(kReportTemporaryStem, n);
     error = DosCreateNew(pc, name, handle);
     if (error == 0) return name;
-    if (error != 80) break;
+    if (error != kDosFileExists) break;
   }
   Check(pc, error, {});
   return {};

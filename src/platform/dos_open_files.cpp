@@ -60,8 +60,8 @@ bool CreatableName(std::string_view name) {
 int Find(Pc& pc, std::string_view path, Named& out) {
   DosPath p;
   if (int err = Split(pc, path, p, out.given)) return err;
-  if (out.given.empty()) return 3;
-  if (out.given == "." || out.given == "..") return 5;
+  if (out.given.empty()) return kDosPathNotFound;
+  if (out.given == "." || out.given == "..") return kDosAccessDenied;
   if (int err = Locate(pc, p)) return err;
   out.hostDir = HostDir(pc, p);
   // Only a name that is 8.3 already is looked up by its DOS name: a longer
@@ -83,20 +83,20 @@ int Find(Pc& pc, std::string_view path, Named& out) {
 }
 
 int Create(Pc& pc, std::string_view path, bool exclusive, std::uint16_t& handle) {
-  if (!pc.dos.files) return 3;
+  if (!pc.dos.files) return kDosPathNotFound;
   Named n;
   if (int err = Find(pc, path, n)) return err;
   std::string hostName;
   if (n.entry) {
-    if (exclusive) return 80;
-    if (n.entry->attr & (kAttrDirectory | kAttrReadOnly)) return 5;
+    if (exclusive) return kDosFileExists;
+    if (n.entry->attr & (kAttrDirectory | kAttrReadOnly)) return kDosAccessDenied;
     hostName = n.entry->hostName;
   } else {
-    if (!CreatableName(n.given)) return 3;
+    if (!CreatableName(n.given)) return kDosPathNotFound;
     hostName = cp866::ToUtf8(n.given);
   }
   DosOpenFile* slot = FreeSlot(pc);
-  if (!slot) return 4;
+  if (!slot) return kDosTooManyOpenFiles;
   int hostHandle = -1;
   if (int err = Changed(pc, pc.dos.files->Create(HostJoin(n.hostDir, {hostName}), exclusive, hostHandle))) return err;
   handle = Take(pc, slot, hostHandle);
@@ -105,10 +105,10 @@ int Create(Pc& pc, std::string_view path, bool exclusive, std::uint16_t& handle)
 
 // The host path of an existing file, or the DOS error that it has none.
 int ExistingFile(Pc& pc, std::string_view path, Named& n, std::string& hostPath) {
-  if (!pc.dos.files) return 3;
+  if (!pc.dos.files) return kDosPathNotFound;
   if (int err = Find(pc, path, n)) return err;
-  if (!n.entry) return 2;
-  if (n.entry->attr & kAttrDirectory) return 5;
+  if (!n.entry) return kDosFileNotFound;
+  if (n.entry->attr & kAttrDirectory) return kDosAccessDenied;
   hostPath = HostJoin(n.hostDir, {n.entry->hostName});
   return 0;
 }
@@ -121,7 +121,7 @@ int DosOpen(Pc& pc, std::string_view path, int mode, std::uint16_t& handle) {
   std::string hostPath;
   if (int err = ExistingFile(pc, path, n, hostPath)) return err;
   DosOpenFile* slot = FreeSlot(pc);
-  if (!slot) return 4;
+  if (!slot) return kDosTooManyOpenFiles;
   int hostHandle = -1;
   if (int err = pc.dos.files->Open(hostPath, mode != 0, hostHandle)) return err;
   handle = Take(pc, slot, hostHandle);
@@ -131,13 +131,13 @@ int DosOpen(Pc& pc, std::string_view path, int mode, std::uint16_t& handle) {
 int DosRead(Pc& pc, std::uint16_t handle, std::span<std::uint8_t> into, std::size_t& got) {
   got = 0;
   DosOpenFile* f = Slot(pc, handle);
-  if (!f) return 6;
+  if (!f) return kDosInvalidHandle;
   return pc.dos.files->Read(f->hostHandle, into, got);
 }
 
 int DosClose(Pc& pc, std::uint16_t handle) {
   DosOpenFile* f = Slot(pc, handle);
-  if (!f) return 6;
+  if (!f) return kDosInvalidHandle;
   int err = pc.dos.files->Close(f->hostHandle);
   *f = DosOpenFile{};
   return err;
@@ -150,7 +150,7 @@ int DosCreateNew(Pc& pc, std::string_view path, std::uint16_t& handle) { return 
 int DosWrite(Pc& pc, std::uint16_t handle, std::span<const std::uint8_t> from, std::size_t& put) {
   put = 0;
   DosOpenFile* f = Slot(pc, handle);
-  if (!f) return 6;
+  if (!f) return kDosInvalidHandle;
   return pc.dos.files->Write(f->hostHandle, from, put);
 }
 
@@ -158,7 +158,7 @@ int DosDelete(Pc& pc, std::string_view path) {
   Named n;
   std::string hostPath;
   if (int err = ExistingFile(pc, path, n, hostPath)) return err;
-  if (n.entry->attr & kAttrReadOnly) return 5;
+  if (n.entry->attr & kAttrReadOnly) return kDosAccessDenied;
   return Changed(pc, pc.dos.files->Remove(hostPath));
 }
 
@@ -170,11 +170,11 @@ int MoveNames(Pc& pc, std::string_view from, std::string_view to, std::string& f
   Named source;
   if (int err = ExistingFile(pc, from, source, fromHost)) return err;
   if (int err = Find(pc, to, target)) return err;
-  if (target.hostDir != source.hostDir) return 17;  // not the same device
+  if (target.hostDir != source.hostDir) return kDosNotSameDevice;
   if (target.entry) {
     toHost = HostJoin(target.hostDir, {target.entry->hostName});
   } else {
-    if (!CreatableName(target.given)) return 3;
+    if (!CreatableName(target.given)) return kDosPathNotFound;
     toHost = HostJoin(target.hostDir, {cp866::ToUtf8(target.given)});
   }
   return 0;
@@ -185,7 +185,7 @@ int DosRename(Pc& pc, std::string_view from, std::string_view to) {
   std::string fromHost, toHost;
   Named target;
   if (int err = MoveNames(pc, from, to, fromHost, target, toHost)) return err;
-  if (target.entry) return 5;
+  if (target.entry) return kDosAccessDenied;
   return Changed(pc, pc.dos.files->Rename(fromHost, toHost));
 }
 
@@ -193,6 +193,6 @@ int DosReplace(Pc& pc, std::string_view from, std::string_view to) {
   std::string fromHost, toHost;
   Named target;
   if (int err = MoveNames(pc, from, to, fromHost, target, toHost)) return err;
-  if (target.entry && (target.entry->attr & (kAttrDirectory | kAttrReadOnly))) return 5;
+  if (target.entry && (target.entry->attr & (kAttrDirectory | kAttrReadOnly))) return kDosAccessDenied;
   return Changed(pc, pc.dos.files->Rename(fromHost, toHost));
 }

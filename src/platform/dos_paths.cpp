@@ -36,12 +36,12 @@ int Split(Pc& pc, std::string_view path, DosPath& dir, std::string& last) {
   dir.drive = pc.dos.currentDrive;
   if (path.size() >= 2 && path[1] == ':') {
     std::uint8_t letter = DosUpper(static_cast<std::uint8_t>(path[0]));
-    if (letter < 'A' || letter > 'Z') return 3;
+    if (letter < 'A' || letter > 'Z') return kDosPathNotFound;
     dir.drive = letter - 'A';
     path.remove_prefix(2);
   }
   const DosDrive& drive = pc.dos.drives[static_cast<std::size_t>(dir.drive)];
-  if (!drive.mounted) return 3;
+  if (!drive.mounted) return kDosPathNotFound;
   auto isSep = [](char c) { return c == '\\' || c == '/'; };
   if (!path.empty() && isSep(path.front())) {
     path.remove_prefix(1);
@@ -53,7 +53,7 @@ int Split(Pc& pc, std::string_view path, DosPath& dir, std::string& last) {
   while (!path.empty()) {
     std::size_t sep = 0;
     while (sep < path.size() && !isSep(path[sep])) ++sep;
-    if (sep == 0) return 3;  // two separators in a row
+    if (sep == 0) return kDosPathNotFound;  // two separators in a row
     parts.push_back(path.substr(0, sep));
     path.remove_prefix(sep);
     if (!path.empty()) {
@@ -67,7 +67,7 @@ int Split(Pc& pc, std::string_view path, DosPath& dir, std::string& last) {
     parts.pop_back();
   }
   for (auto part : parts)
-    if (!Apply(dir, part)) return 3;
+    if (!Apply(dir, part)) return kDosPathNotFound;
   return 0;
 }
 
@@ -83,7 +83,7 @@ int Locate(Pc& pc, DosPath& p) {
     DosPath parent{p.drive, {p.dos.begin(), p.dos.begin() + static_cast<std::ptrdiff_t>(i)},
                    {p.host.begin(), p.host.begin() + static_cast<std::ptrdiff_t>(i)}};
     auto e = Lookup(pc, HostDir(pc, parent), p.dos[i]);
-    if (!e || !(e->attr & kAttrDirectory)) return 3;
+    if (!e || !(e->attr & kAttrDirectory)) return kDosPathNotFound;
     p.host[i] = e->hostName;
   }
   return 0;
@@ -206,7 +206,7 @@ int DosDriveMap(Pc& pc, int drive, std::uint8_t& al) {
   int d = drive == 0 ? pc.dos.currentDrive : drive - 1;
   if (d < 0 || d >= 26 || !pc.dos.drives[static_cast<std::size_t>(d)].mounted) {
     al = 15;
-    return 15;
+    return kDosInvalidDrive;
   }
   // A mounted directory is a device of its own, known by its own letter.
   al = static_cast<std::uint8_t>(d + 1);
@@ -215,7 +215,7 @@ int DosDriveMap(Pc& pc, int drive, std::uint8_t& al) {
 
 int DosRemoteQuery(Pc& pc, int drive, std::uint16_t& dx) {
   int d = drive == 0 ? pc.dos.currentDrive : drive - 1;
-  if (d < 0 || d >= 26 || !pc.dos.drives[static_cast<std::size_t>(d)].mounted) return 15;
+  if (d < 0 || d >= 26 || !pc.dos.drives[static_cast<std::size_t>(d)].mounted) return kDosInvalidDrive;
   dx = 0x1000;  // bit 12: the drive lies on another machine, as a host directory does
   return 0;
 }
@@ -234,7 +234,7 @@ CdromLetters DosCdromQuery(Pc& pc) {
 int DosCurrentDrive(const Pc& pc) { return pc.dos.currentDrive; }
 
 int DosSelectDrive(Pc& pc, int drive) {
-  if (drive < 0 || drive >= 26 || !pc.dos.drives[static_cast<std::size_t>(drive)].mounted) return 15;
+  if (drive < 0 || drive >= 26 || !pc.dos.drives[static_cast<std::size_t>(drive)].mounted) return kDosInvalidDrive;
   pc.dos.currentDrive = drive;
   return 0;
 }
@@ -243,9 +243,9 @@ int DosChDir(Pc& pc, std::string_view path) {
   DosPath p;
   std::string last;
   if (int err = Split(pc, path, p, last)) return err;
-  if (path.empty() || !Apply(p, last.empty() ? "." : last)) return 3;
+  if (path.empty() || !Apply(p, last.empty() ? "." : last)) return kDosPathNotFound;
   if (int err = Locate(pc, p)) return err;
-  if (DosText(p.drive, p.dos).size() > kMaxDirPath) return 3;
+  if (DosText(p.drive, p.dos).size() > kMaxDirPath) return kDosPathNotFound;
   SetCurrent(pc, p);
   return 0;
 }
@@ -259,7 +259,7 @@ std::string DosCurrentDir(const Pc& pc, int drive) {
 int ChangeDir(Pc& pc, std::string_view path) {
   if (path.size() >= 2 && path[1] == ':') {
     std::uint8_t letter = DosUpper(static_cast<std::uint8_t>(path[0]));
-    if (letter < 'A' || letter > 'Z') return 15;
+    if (letter < 'A' || letter > 'Z') return kDosInvalidDrive;
     if (int err = DosSelectDrive(pc, letter - 'A')) return err;
     if (path.size() == 2) return 0;
   }
@@ -270,19 +270,19 @@ int DosTrueName(Pc& pc, std::string_view name, std::string& out) {
   out.clear();
   DosPath p;
   std::string last;
-  if (name.empty()) return 3;
+  if (name.empty()) return kDosPathNotFound;
   if (int err = Split(pc, name, p, last)) return err;
   std::string text;
   if (last.empty() || last == "." || last == "..") {
-    if (!Apply(p, last.empty() ? "." : last)) return 3;
+    if (!Apply(p, last.empty() ? "." : last)) return kDosPathNotFound;
     text = DosText(p.drive, p.dos);
     if (p.dos.empty()) text += "\\";
   } else {
     auto n = NormalizeDosName(last, true);
-    if (!n) return 2;
+    if (!n) return kDosFileNotFound;
     text = DosText(p.drive, p.dos) + "\\" + *n;
   }
-  if (text.size() > 254) return 3;
+  if (text.size() > 254) return kDosPathNotFound;
   out = text;
   return 0;
 }

@@ -13,7 +13,7 @@ int DosFindFirst(Pc& pc, std::string_view pathMask, std::uint8_t attr, DosSearch
   DosPath p;
   std::string mask;
   if (int err = Split(pc, pathMask, p, mask)) return err;
-  if (mask.empty()) return 3;
+  if (mask.empty()) return kDosPathNotFound;
   if (int err = Locate(pc, p)) return err;
   search.hostDir = HostDir(pc, p);
   search.listing = Listing(pc, search.hostDir, p.dos.empty());
@@ -23,7 +23,7 @@ int DosFindFirst(Pc& pc, std::string_view pathMask, std::uint8_t attr, DosSearch
 }
 
 int DosFindNext(Pc& pc, DosSearch& search) {
-  if (!search.listing) return 18;
+  if (!search.listing) return kDosNoMoreFiles;
   const DosListed& listed = *search.listing;
   while (search.next < listed.size()) {
     std::size_t i = search.next++;
@@ -40,5 +40,5 @@ int DosFindNext(Pc& pc, DosSearch& search) {
         search.entry.attr |= kAttrReadOnly;
     return 0;
   }
-  return 18;
+  return kDosNoMoreFiles;
 }

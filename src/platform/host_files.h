@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos_errors.h"
+
 enum class HostKind : std::uint8_t { Directory, Regular, Other };
 
 struct HostEntry {
@@ -22,9 +24,10 @@ struct HostEntry {
   bool fileFolder = false;
 };
 
-// Results that can fail carry a DOS error number: 0 for success, 2 file not
-// found, 3 path not found, 4 too many open files, 5 access denied, 6 invalid
-// handle, 29 write fault, 30 read fault, 80 file exists.
+// Results that can fail carry a DOS error number (platform/dos_errors.h): 0
+// for success, kDosFileNotFound, kDosPathNotFound, kDosTooManyOpenFiles,
+// kDosAccessDenied, kDosInvalidHandle, kDosWriteFault, kDosReadFault,
+// kDosFileExists.
 class HostFileSystem {
  public:
   virtual ~HostFileSystem() = default;

@@ -27,15 +27,15 @@ HostEntry FromStat(std::string name, const struct stat& st) {
 
 int DosError(int err) {
   switch (err) {
-    case ENOENT: return 2;
+    case ENOENT: return kDosFileNotFound;
     case ENOTDIR:
     case ENAMETOOLONG:
-    case ELOOP: return 3;
+    case ELOOP: return kDosPathNotFound;
     case EMFILE:
-    case ENFILE: return 4;
-    case EBADF: return 6;
-    case EIO: return 30;
-    default: return 5;
+    case ENFILE: return kDosTooManyOpenFiles;
+    case EBADF: return kDosInvalidHandle;
+    case EIO: return kDosReadFault;
+    default: return kDosAccessDenied;
   }
 }
 
@@ -85,12 +85,12 @@ int PosixFiles::Open(const std::string& path, bool write, int& handle) {
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
-    return 5;
+    return kDosAccessDenied;
   }
   // The superuser may write anywhere; DOS may not write a read-only file.
   if (write && (st.st_mode & S_IWUSR) == 0) {
     close(fd);
-    return 5;
+    return kDosAccessDenied;
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   handle = fd;
@@ -114,13 +114,13 @@ int PosixFiles::Read(int handle, std::span<std::uint8_t> into, std::size_t& got)
 int PosixFiles::Create(const std::string& path, bool exclusive, int& handle) {
   struct stat st;
   if (stat(path.c_str(), &st) == 0) {
-    if (exclusive) return 80;
+    if (exclusive) return kDosFileExists;
     // Read-only means read-only to DOS, even for the superuser.
-    if (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) return 5;
+    if (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) return kDosAccessDenied;
   }
   int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | (exclusive ? O_EXCL : O_TRUNC);
   int fd = open(path.c_str(), flags, 0666);
-  if (fd < 0) return errno == EEXIST ? 80 : DosError(errno);
+  if (fd < 0) return errno == EEXIST ? kDosFileExists : DosError(errno);
   handle = fd;
   return 0;
 }

@@ -50,7 +50,7 @@ int WriteWhole(Pc& pc, const std::string& name, const std::string& bytes) {
   std::uint16_t handle = 0;
   std::string temporary;
   int error = 80;
-  for (int n = 0; n < 1000 && error == 80; ++n) {
+  for (int n = 0; n < 1000 && error == kDosFileExists; ++n) {
     temporary = TemporaryName(kPdfTemporaryStem, n);
     error = DosCreateNew(pc, temporary, handle);
   }

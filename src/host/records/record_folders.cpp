@@ -257,12 +257,12 @@ int RecordFolders::Open(const std::string& path, bool write, int& handle) {
     if (onStrip && EndsWithNoCase(path, ".car")) onStrip(nullptr);
     return real_.Open(path, write, handle);
   }
-  if (place->rest.empty()) return 5;
+  if (place->rest.empty()) return kDosAccessDenied;
   auto opened = Record(place->recordPath, place->record);
-  if (!opened->ok) return 2;
+  if (!opened->ok) return kDosFileNotFound;
   auto node = FindTreeNode(opened->tree, place->rest);
-  if (!node) return 2;
-  if (!IsStrip(*node)) return 5;
+  if (!node) return kDosFileNotFound;
+  if (!IsStrip(*node)) return kDosAccessDenied;
   auto strip = std::make_unique<Strip>();
   strip->record = opened;
   strip->node = *node;
@@ -308,14 +308,14 @@ std::shared_ptr<const RecordStrip> RecordFolders::Described(const Strip& s) {
 }
 
 int RecordFolders::Create(const std::string& path, bool exclusive, int& handle) {
-  if (Virtual(path)) return exclusive && Stat(path) ? 80 : 5;
+  if (Virtual(path)) return exclusive && Stat(path) ? kDosFileExists : kDosAccessDenied;
   return real_.Create(path, exclusive, handle);
 }
 
 int RecordFolders::Write(int handle, std::span<const std::uint8_t> from, std::size_t& put) {
   if (!strips_.count(handle)) return real_.Write(handle, from, put);
   put = 0;
-  return 5;
+  return kDosAccessDenied;
 }
 
 int RecordFolders::Close(int handle) {
@@ -324,12 +324,12 @@ int RecordFolders::Close(int handle) {
 }
 
 int RecordFolders::Rename(const std::string& from, const std::string& to) {
-  if (Virtual(from) || Virtual(to)) return 5;
+  if (Virtual(from) || Virtual(to)) return kDosAccessDenied;
   return real_.Rename(from, to);
 }
 
 int RecordFolders::Remove(const std::string& path) {
-  if (Virtual(path)) return 5;
+  if (Virtual(path)) return kDosAccessDenied;
   return real_.Remove(path);
 }
 

@@ -90,14 +90,14 @@ int PageRecords::Read(int handle, std::span<std::uint8_t> into, std::size_t& got
 // Nothing is ever written in a record: what the records program shows is
 // refused as the desktop's record folders refuse it.
 int PageRecords::Create(const std::string& path, bool exclusive, int& handle) {
-  if (Claimed(path)) return exclusive && Stat(path) ? 80 : 5;
+  if (Claimed(path)) return exclusive && Stat(path) ? kDosFileExists : kDosAccessDenied;
   return real_.Create(path, exclusive, handle);
 }
 
 int PageRecords::Write(int handle, std::span<const std::uint8_t> from, std::size_t& put) {
   if (!strips_.count(handle)) return real_.Write(handle, from, put);
   put = 0;
-  return 5;
+  return kDosAccessDenied;
 }
 
 int PageRecords::Close(int handle) {
@@ -106,12 +106,12 @@ int PageRecords::Close(int handle) {
 }
 
 int PageRecords::Rename(const std::string& from, const std::string& to) {
-  if (Claimed(from) || Claimed(to)) return 5;
+  if (Claimed(from) || Claimed(to)) return kDosAccessDenied;
   return real_.Rename(from, to);
 }
 
 int PageRecords::Remove(const std::string& path) {
-  if (Claimed(path)) return 5;
+  if (Claimed(path)) return kDosAccessDenied;
   return real_.Remove(path);
 }
 
