@@ -34,9 +34,12 @@ for t in $targets; do
   # Small inputs reach deep quickly; inputs up to 64 KB reach what only
   # size shows (thousands of signals, attributes or QRS zones). An input
   # that takes more than 10 s under the sanitizers is a finding.
+  # The large run tries inputs of any length at once (-len_control=0):
+  # libFuzzer would otherwise grow its limit only slowly.
   for len in 4096 65536; do
     echo "fuzz_$t: $seconds s, inputs up to $len bytes"
-    (cd "$build" && "./fuzz_$t" -max_total_time="$seconds" -max_len=$len -timeout=10 \
+    control=$([ "$len" -gt 4096 ] && echo 0 || echo 100)
+    (cd "$build" && "./fuzz_$t" -max_total_time="$seconds" -max_len=$len -len_control="$control" -timeout=10 \
       -print_final_stats=1 "$corpus" 2>"fuzz_$t.log") || {
       tail -60 "$build/fuzz_$t.log"
       echo "fuzz_$t: FINDING (input and log in $build)"
