@@ -24,9 +24,14 @@ constexpr long long kMaxHeaderBytes = 1 << 20;
 // A file whose frames hold this many samples or more, of up to kHeldBytes,
 // is read into memory at opening, and each signal is then read frame by
 // frame, its own samples alone: read through the file, every signal of
-// thousands would cost the whole file, and a listing the square of it.
+// thousands would cost the whole file, and a listing the square of it. The
+// record may be opened a few times at once (a worker each, weighing its
+// scale), so what is held stays small. A larger file whose frames are wider
+// than kStridedBytes is read frame by frame from the file: a read a frame
+// costs less than the frame's bytes copied for each of its signals.
 constexpr int kHeldWidth = 32;
-constexpr long long kHeldBytes = 32LL << 20;
+constexpr long long kHeldBytes = 8LL << 20;
+constexpr long long kStridedBytes = 4096;
 
 struct Fd {
   int fd = -1;
@@ -204,7 +209,7 @@ bool OpenWfdbSingle(const std::string& headerPath, const WfdbHeader& parsed, Ecg
                        " samples a signal, the file holds " + std::to_string(held));
       if (header->frames == 0 && (frames == 0 || held < frames)) frames = held;
     }
-    laid[i].strided = fd->inMemory;
+    laid[i].strided = fd->inMemory || FrameBytes(laid[i]) > kStridedBytes;
     fdOf.push_back(fd);
   }
   auto layouts = std::make_shared<const std::vector<WfdbLayout>>(std::move(laid));

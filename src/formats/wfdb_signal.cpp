@@ -106,6 +106,8 @@ std::vector<WfdbLayout> LayoutsOf(const WfdbHeader& header) {
   return out;
 }
 
+long long FrameBytes(const WfdbLayout& l) { return static_cast<long long>(l.frameSamples) * SampleBits(l.format) / 8; }
+
 long long FramesInFile(const WfdbLayout& l, long long fileBytes) {
   long long bytes = fileBytes - l.byteOffset;
   if (bytes <= 0) return 0;

@@ -30,6 +30,8 @@ struct WfdbLayout {
 WfdbLayout LayoutOf(const WfdbHeader& header, int signal);
 // Every signal's layout at once, in one pass over the signals.
 std::vector<WfdbLayout> LayoutsOf(const WfdbHeader& header);
+// The bytes one frame of the signal's file takes.
+long long FrameBytes(const WfdbLayout& layout);
 // Frames a signal file of fileBytes holds in full.
 long long FramesInFile(const WfdbLayout& layout, long long fileBytes);
 // The sample value that marks "no reading" in a format.
