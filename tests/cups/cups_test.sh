@@ -6,10 +6,11 @@
 # PDF of that paper, both as the server took it and as cups-pdf wrote it; then
 # a missing queue and a server that does not answer are the printer off line
 # (run-time error 160). Stops the server it started.
-#   cups_test.sh VELMOR_HEADLESS SOURCE_DIR
+#   cups_test.sh VELMOR_HEADLESS SOURCE_DIR [SILENT_SERVER]
 set -euo pipefail
 headless=$1
 source_dir=$2
+silent=${3:-}
 fail() { echo "cups_test: FAILED: $*" >&2; exit 1; }
 
 # cups-pdf writes its PDFs only when the server runs it as root, so the
@@ -193,4 +194,21 @@ run --printer "cups:$queue" --print-reports || fail "an unprinted report ended t
 grep -q "was not printed" "$work/stderr" || fail "an unprinted report was not said on stderr"
 grep -q '"printed": false' "$drive/results.json" || fail "the results file does not say the report was not printed"
 echo "cups_test: a report that cannot be printed is said, and the run goes on"
+
+# A server that takes the connection and never answers: the printout and
+# the report each give up within 10 s, saying so.
+if [ -n "$silent" ]; then
+  "$silent" >"$work/silent.port" &
+  server_pid=$!
+  for _ in $(seq 100); do [ -s "$work/silent.port" ] && break; sleep 0.1; done
+  export CUPS_SERVER="127.0.0.1:$(cat "$work/silent.port")"
+  keys=${keys%\{Enter\}\{Esc\}\{Esc\}}"{F10}{Enter}{Esc}{Esc}"
+  expect_offline "a server that never answers" --printer "cups:$queue"
+  grep -q "did not answer within 10 s" "$work/stderr" || fail "a silent server: the message does not say so: $(cat "$work/stderr")"
+  keys=${keys%\{F10\}\{Enter\}\{Esc\}\{Esc\}}"{Enter}{Esc}{Esc}"
+  run --printer "cups:$queue" --print-reports || fail "a silent server ended the run: $(cat "$work/stderr")"
+  grep -q "was not printed: .*did not answer within 10 s" "$work/stderr" ||
+    fail "a silent server: the unprinted report does not say the server did not answer: $(cat "$work/stderr")"
+  echo "cups_test: a server that never answers: the printout and the report give up, saying so"
+fi
 echo "cups_test: passed"

@@ -21,8 +21,10 @@ pkg-config --exists x11 || { echo "window_test: the X11 development files are mi
 work=$(mktemp -d)
 xvfb=
 app=
+silent_pid=
 cleanup() {
   if [ -n "$app" ]; then kill "$app" 2>/dev/null; fi
+  if [ -n "$silent_pid" ]; then kill "$silent_pid" 2>/dev/null; fi
   if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null; fi
   rm -rf "$work"
 }
@@ -368,6 +370,58 @@ wait "$app"
 code=$?
 app=
 [ "$code" = 100 ] || fail "the key after run-time error 100 gave exit code $code, not 100"
+
+# F10 on the results screen with a CUPS server that takes the connection
+# and never answers: the window keeps drawing (a resize is drawn anew) while
+# the printout waits, and the run ends with run-time error 160 within 15 s;
+# a close while it waits ends the run with 255 at once.
+silent=$(dirname "$scale")/silent_server
+if [ -f "$sample" ] && [ -x "$silent" ]; then
+  "$silent" >"$work/silent.port" &
+  silent_pid=$!
+  started=$(date +%s)
+  while ! [ -s "$work/silent.port" ] && in_time "$started"; do sleep 0.1; done
+  [ -s "$work/silent.port" ] || fail "the silent server did not start"
+  set -- --drive "C=$work/drive" --home "$work/drive" --cwd "$work/drive" --printer cups:velmor
+  script=$(bash "$here/../../scripts/analysis_keys.sh")
+  script=${script%\{Enter\}\{Esc\}\{Esc\}}
+  # The same keys for xdotool: {Name} is a key of that name, a letter itself.
+  keys=$(printf '%s' "$script" | sed -e 's/{Enter}/ Return /g' -e 's/{Space}/ space /g' -e 's/{\([A-Za-z0-9]*\)}/ \1 /g' \
+    -e 's/\([NK]\)/ \1 /g')
+  to_results() {
+    start_window "$@"
+    # shellcheck disable=SC2086  # one word a key
+    xdotool key --delay 5 $keys
+    clock_pictures results "$script" "$@" || fail "velmor-headless did not run"
+    expect_picture results
+  }
+  export CUPS_SERVER="127.0.0.1:$(cat "$work/silent.port")"
+  to_results "$@"
+  pressed=$(date +%s)
+  xdotool key F10
+  xdotool windowsize --sync "$window" 900 700
+  expect_picture results
+  until grep -q "Runtime error 160 at" "$work/velmor.out"; do
+    [ $(($(date +%s) - pressed)) -lt 15 ] || fail "F10 on a silent CUPS server gave no run-time error 160 within 15 s"
+    sleep 0.1
+  done
+  grep -q "did not answer within" "$work/velmor.err" || fail "the message does not say the server did not answer: $(cat "$work/velmor.err")"
+  xdotool key space
+  wait "$app"
+  code=$?
+  app=
+  [ "$code" = 160 ] || fail "F10 on a silent CUPS server gave exit code $code, not 160"
+  echo "window_test: F10 on a silent CUPS server: the window drew while it waited, then run-time error 160"
+
+  to_results "$@"
+  xdotool key F10
+  sleep 1
+  close_window "while the printout waits for the server"
+  ! grep -q "Runtime error" "$work/velmor.out" || fail "the close waited for the server: $(cat "$work/velmor.out")"
+  unset CUPS_SERVER
+  kill "$silent_pid" 2>/dev/null
+  silent_pid=
+fi
 
 # Esc at the main menu: a normal end, with the termination line; with
 # --no-readout the picture has the whole window.

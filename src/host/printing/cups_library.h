@@ -9,6 +9,16 @@
 
 // The calls the CUPS printer makes, as the library has them.
 struct CupsCalls {
+  // A connection of the caller's own, so that its waits are bounded.
+  decltype(&cupsServer) server;
+  decltype(&ippPort) port;
+  decltype(&cupsEncryption) encryption;
+  decltype(&httpConnect2) connect;
+  decltype(&httpSetTimeout) setTimeout;
+  decltype(&httpClose) close;
+  decltype(&ippNewRequest) newRequest;
+  decltype(&cupsDoRequest) doRequest;
+  decltype(&ippDelete) deleteIpp;
   decltype(&cupsGetNamedDest) getNamedDest;
   decltype(&cupsLastErrorString) lastErrorString;
   decltype(&cupsAddOption) addOption;

@@ -8,6 +8,7 @@
 #include "host/printing/pdf_report_writer.h"
 #include "platform/host_printer.h"
 
-std::unique_ptr<HostPrinter> MakeOptionsPrinter(const HostOptions& options);
+// patience: what the front-end does while a CUPS server is slow to answer.
+std::unique_ptr<HostPrinter> MakeOptionsPrinter(const HostOptions& options, CupsPatience patience = {});
 // None with --no-pdf.
-std::unique_ptr<PdfReportWriter> MakePdfReports(const HostOptions& options);
+std::unique_ptr<PdfReportWriter> MakePdfReports(const HostOptions& options, CupsPatience patience = {});

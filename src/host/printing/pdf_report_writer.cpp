@@ -128,7 +128,8 @@ void PdfReportWriter::KeepBesideReport(Pc& pc, const std::string& report, const 
                  shown.c_str(), cp866::ToUtf8(outcome.displaced).c_str());
   if (settings_.printQueue && !pdf.empty()) {
     outcome.printRequested = true;
-    if (!SubmitPdfJob(*settings_.printQueue, pdf, cp866::ToUtf8(name), settings_.paper, outcome.printError))
+    if (!SubmitPdfJob(*settings_.printQueue, pdf, cp866::ToUtf8(name), settings_.paper, settings_.patience,
+                      outcome.printError))
       std::fprintf(stderr, "velmor: the PDF report %s was not printed: %s\n", shown.c_str(), outcome.printError.c_str());
   }
   if (onOutcome) onOutcome(outcome);

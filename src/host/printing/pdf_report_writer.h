@@ -12,10 +12,12 @@
 
 #include "analysis_sink.h"
 #include "host/pdf/pdf_report.h"
+#include "host/printing/cups_printer.h"
 
 struct PdfReportSettings {
   Paper paper = Paper::A4;
   std::optional<std::string> printQueue;  // a CUPS queue ("" the default one)
+  CupsPatience patience;                   // while the CUPS server is slow to answer
 };
 
 // What became of one PDF: the DOS path it was written to (code page 866),

@@ -91,7 +91,10 @@ int main(int argc, char** argv) {
   WindowHost host;
   PosixFiles hostFiles;
   RecordFolders files(hostFiles, "velmor");
-  std::unique_ptr<HostPrinter> sink = MakeOptionsPrinter(options);
+  // While a CUPS server is slow to answer, the window draws and answers a
+  // close (which ends the run as it always does).
+  const CupsPatience patience = [&host] { return host.Delay(20); };
+  std::unique_ptr<HostPrinter> sink = MakeOptionsPrinter(options, patience);
   ReadoutKeeper readout;
   std::optional<SpeechOut> speech;
   if (speak) {
@@ -108,7 +111,7 @@ int main(int argc, char** argv) {
   };
   PrintWatch printer(*sink, [&] { readout.NoteMessage("printout: " + PrintoutPlace(*sink, options.printer)); });
   ReportNotice notice("velmor");
-  std::unique_ptr<PdfReportWriter> pdf = MakePdfReports(options);
+  std::unique_ptr<PdfReportWriter> pdf = MakePdfReports(options, patience);
   AnalysisFanout analyses;
   analyses.Add(notice);
   analyses.Add(readout);
