@@ -382,14 +382,17 @@ if [ -f "$sample" ] && [ -x "$silent" ]; then
   started=$(date +%s)
   while ! [ -s "$work/silent.port" ] && in_time "$started"; do sleep 0.1; done
   [ -s "$work/silent.port" ] || fail "the silent server did not start"
+  # Without the readout, whose rows follow its text, the picture has the
+  # whole window at any size.
   set -- --drive "C=$work/drive" --home "$work/drive" --cwd "$work/drive" --printer cups:velmor
+  readout=0
   script=$(bash "$here/../../scripts/analysis_keys.sh")
   script=${script%\{Enter\}\{Esc\}\{Esc\}}
   # The same keys for xdotool: {Name} is a key of that name, a letter itself.
   keys=$(printf '%s' "$script" | sed -e 's/{Enter}/ Return /g' -e 's/{Space}/ space /g' -e 's/{\([A-Za-z0-9]*\)}/ \1 /g' \
     -e 's/\([NK]\)/ \1 /g')
   to_results() {
-    start_window "$@"
+    start_window "$@" --no-readout
     # shellcheck disable=SC2086  # one word a key
     xdotool key --delay 5 $keys
     clock_pictures results "$script" "$@" || fail "velmor-headless did not run"
@@ -421,6 +424,7 @@ if [ -f "$sample" ] && [ -x "$silent" ]; then
   unset CUPS_SERVER
   kill "$silent_pid" 2>/dev/null
   silent_pid=
+  readout=1
 fi
 
 # Esc at the main menu: a normal end, with the termination line; with
