@@ -1,5 +1,7 @@
 // Quoting outside input in a one-line message: a short stretch of it, with
-// control characters and bytes that are not UTF-8 written as escapes, so a
+// control characters and bytes that are not UTF-8 written as escapes ("\x1B",
+// "\xFF"), and characters that would turn or break the line (bidirectional
+// controls such as U+202E, C1 controls, line separators) as "\u202E", so a
 // message stays one readable line whatever it quotes.
 #pragma once
 #include <cstddef>

@@ -333,7 +333,7 @@ int main(int argc, char** argv) {
       }
       std::printf("\n");
     }
-    std::fputs(FactsListing(record.facts, record.name).c_str(), stdout);
+    std::fputs(FactsListing(record.facts, record.name, Escaped).c_str(), stdout);
     return 0;
   }
 

@@ -104,21 +104,12 @@ bool StripHeader(const RecordFacts& facts, const HeaderChoices& given, double se
   return true;
 }
 
-std::string FactsListing(const RecordFacts& f, const std::string& recordName) {
+std::string FactsListing(const RecordFacts& f, const std::string& recordName,
+                         std::string (*shown)(std::string_view)) {
   std::string out;
-  auto line = [&out](const char* what, const std::string& text) {
+  auto line = [&out, shown](const char* what, const std::string& text) {
     if (text.empty()) return;
-    out += std::string("# ") + what + ": ";
-    for (unsigned char c : text) {
-      if (c < 0x20 || c == 0x7F) {
-        char buf[8];
-        std::snprintf(buf, sizeof buf, "\\x%02X", c);
-        out += buf;
-      } else {
-        out += static_cast<char>(c);
-      }
-    }
-    out += "\n";
+    out += std::string("# ") + what + ": " + shown(text) + "\n";
   };
   line("name", f.name);
   line("sex", f.sex);

@@ -27,7 +27,8 @@ bool StripHeader(const RecordFacts& facts, const HeaderChoices& given, double se
                  std::string& error);
 
 // The patient and acquisition fields the record holds, as --list shows them
-// after its signals: "# name: ...", one a line, in UTF-8 with control
-// characters written as \xNN so that none reaches a terminal raw. A record
+// after its signals: "# name: ...", one a line, each text as shown gives it
+// (the caller's escaping of what must not reach a terminal raw). A record
 // number that is only the record's name is not one the record holds.
-std::string FactsListing(const RecordFacts& facts, const std::string& recordName);
+std::string FactsListing(const RecordFacts& facts, const std::string& recordName,
+                         std::string (*shown)(std::string_view));

@@ -229,6 +229,25 @@ TEST(DicomImport, TwelveLeadWithCalibrationMedianBeatsAndCyrillicNames) {
                                                   std::string("Соколов В.Н."_cp)}));
 }
 
+// A patient name that is not UTF-8 though the set says ISO_IR 192, and
+// bidirectional controls (U+202E turns the rest of a terminal's line
+// around) in the name and a lead's label: --list writes each as an escape.
+TEST(DicomImport, NamesThatAreNotUtf8OrTurnTheLineAreListedEscaped) {
+  Scratch s;
+  Group g;
+  g.channels.push_back({"2:x", "Lead II\xE2\x80\xAE", 5, "uV", 1, 0});
+  g.samples.push_back(std::vector<int>(5000, 0));
+  const std::string patient = "(0008,0005) CS [ISO_IR 192]\n(0010,0010) PN [Iv\xFF\xFE" "an^\xE2\x80\xAE" "evil]\n"
+                              "(0010,0020) LO [77]\n";
+  MakeDicom(s, Dump(s, "TwelveLeadECGWaveformStorage", patient, {g}), "bidi.dcm");
+  auto r = RunImport(s, {(s / "bidi.dcm").string(), "--list"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("1\tLead II\\u202E\t500/s"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\\u202E" "evil"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\\xFF\\xFE"), std::string::npos) << r.out;
+  for (const char* raw : {"\xFF", "\xFE", "\xE2\x80\xAE"}) EXPECT_EQ(r.out.find(raw), std::string::npos) << r.out;
+}
+
 TEST(DicomImport, BadFilesGiveOneLineExit2AndNoFile) {
   Scratch s;
   std::filesystem::create_directory(s / "out");

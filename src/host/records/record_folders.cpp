@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 
+#include "cli/quote.h"
 #include "formats/cardiogram_writer.h"
 #include "formats/record_registry.h"
 #include "host/records/record_tree.h"
@@ -88,8 +89,8 @@ std::shared_ptr<const std::vector<BeatLabel>> BeatsOf(const EcgRecord& record, c
   auto beats = std::make_shared<std::vector<BeatLabel>>();
   if (std::string error; record.beats && !record.beats(*beats, error)) {
     beats->clear();
-    std::fprintf(stderr, "%s: %s: %s; the record opens without its beat labels\n", program.c_str(), path.c_str(),
-                 error.c_str());
+    std::fprintf(stderr, "%s: %s: %s; the record opens without its beat labels\n", program.c_str(),
+                 Escaped(path).c_str(), Escaped(error).c_str());
   }
   return beats;
 }
@@ -191,7 +192,7 @@ std::shared_ptr<const RecordFolders::Opened> RecordFolders::Record(const std::st
   opened->stamp = entry.stamp;
   opened->ok = OpenRecord(path, opened->record, opened->error);
   if (opened->ok && !opened->record.warning.empty())  // said once, when the record is read
-    std::fprintf(stderr, "%s: warning: %s\n", program_.c_str(), opened->record.warning.c_str());
+    std::fprintf(stderr, "%s: warning: %s\n", program_.c_str(), Escaped(opened->record.warning).c_str());
   if (opened->ok) opened->tree = PlanRecordTree(opened->record);
   // The record's scale needs it read whole, once (then from the cache); a
   // record that cannot be read so far shows none of its strips.
@@ -201,7 +202,7 @@ std::shared_ptr<const RecordFolders::Opened> RecordFolders::Record(const std::st
     opened->scale = choice.scale;
   }
   if (!opened->ok)  // listed as an empty folder: the cause is told once, here
-    std::fprintf(stderr, "%s: %s\n", program_.c_str(), opened->error.c_str());
+    std::fprintf(stderr, "%s: %s\n", program_.c_str(), Escaped(opened->error).c_str());
   if (recent_.size() >= kRecentRecords) recent_.erase(recent_.begin());
   recent_.push_back(opened);
   return opened;
@@ -282,7 +283,7 @@ int RecordFolders::Read(int handle, std::span<std::uint8_t> into, std::size_t& g
     // it does on a short cardiogram, and the reason is told here.
     if (!MakeStripBytes(s.record->record, s.record->tree, s.record->scale, s.node, s.bytes, error)) {
       s.bytes.clear();
-      std::fprintf(stderr, "%s: %s: %s\n", program_.c_str(), s.record->path.c_str(), error.c_str());
+      std::fprintf(stderr, "%s: %s: %s\n", program_.c_str(), Escaped(s.record->path).c_str(), Escaped(error).c_str());
     } else if (onStrip) {
       onStrip(Described(s));
     }
