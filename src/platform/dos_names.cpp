@@ -64,9 +64,14 @@ AliasStem MakeStem(std::string_view hostName) {
   std::string_view body = start == std::string_view::npos ? std::string_view() : hostName.substr(start);
   std::size_t dot = body.find_last_of('.');
   bool whole = false;
+  // Plain ASCII, the common case, is the same in code page 866: no copy.
+  auto letters = [&whole](std::string_view part, std::size_t most) {
+    const bool ascii = std::all_of(part.begin(), part.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return ascii ? Letters(part, most) : Letters(ToCp866(part, whole), most);
+  };
   AliasStem stem;
-  stem.base = Letters(ToCp866(body.substr(0, dot), whole), 6);
-  if (dot != std::string_view::npos) stem.ext = Letters(ToCp866(body.substr(dot + 1), whole), 3);
+  stem.base = letters(body.substr(0, dot), 6);
+  if (dot != std::string_view::npos) stem.ext = letters(body.substr(dot + 1), 3);
   if (stem.base.empty()) stem.base = "_";
   return stem;
 }
@@ -223,48 +228,103 @@ void AliasTable::Add(std::string_view hostName, const DosName& alias) {
   hosts_ += hostName;
 }
 
-void AliasTable::Seal() {
-  auto byHost = [this](const Row& a, const Row& b) { return Host(a) < Host(b); };
-  if (!std::is_sorted(rows_.begin(), rows_.end(), byHost)) std::sort(rows_.begin(), rows_.end(), byHost);
-  rows_.shrink_to_fit();
-  hosts_.shrink_to_fit();
+void AliasTable::Reserve(std::size_t rows, std::size_t hostBytes) {
+  rows_.reserve(rows);
+  hosts_.reserve(hostBytes);
 }
 
+
 namespace {
+// A name's bytes from `from` on as a big-endian number of `count` bytes
+// (at most 8), those past its end zero.
+std::uint64_t BytesAt(std::string_view name, std::size_t from, std::size_t count) {
+  std::uint64_t v = 0;
+  for (std::size_t k = 0; k < count; ++k)
+    v = v << 8 | (from + k < name.size() ? static_cast<unsigned char>(name[from + k]) : 0u);
+  return v;
+}
+
+// Sorts indices by the text nameAt gives for each, byte by byte. The names
+// of a big directory mostly share their beginning (PATIENT_RECORD_...):
+// past what all of them share, their next eight bytes as a number tell
+// nearly every two apart without a look at the text, and only names equal
+// there are compared whole.
+template <class NameAt>
+void SortByText(std::vector<std::uint32_t>& indices, const NameAt& nameAt) {
+  if (indices.size() < 2) return;
+  const std::string_view first = nameAt(indices[0]);
+  std::size_t shared = first.size();
+  for (std::uint32_t i : indices) {
+    const std::string_view n = nameAt(i);
+    std::size_t k = 0;
+    while (k < shared && k < n.size() && n[k] == first[k]) ++k;
+    shared = k;
+  }
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> keys;
+  keys.reserve(indices.size());
+  for (std::uint32_t i : indices) keys.push_back({BytesAt(nameAt(i), shared, 8), i});
+  std::sort(keys.begin(), keys.end());
+  for (std::size_t g = 0; g < keys.size();) {
+    std::size_t end = g + 1;
+    while (end < keys.size() && keys[end].first == keys[g].first) ++end;
+    if (end - g > 1)
+      std::sort(keys.begin() + static_cast<std::ptrdiff_t>(g), keys.begin() + static_cast<std::ptrdiff_t>(end),
+                [&](const auto& a, const auto& b) { return nameAt(a.second) < nameAt(b.second); });
+    g = end;
+  }
+  for (std::size_t k = 0; k < keys.size(); ++k) indices[k] = keys[k].second;
+}
+
+// Sorts indices of different DOS names by name: twelve bytes at most, two
+// numbers to compare.
+void SortByDosName(std::vector<std::uint32_t>& indices, const std::vector<DosName>& dos) {
+  struct Key {
+    std::uint64_t high, low;  // the name's first 8 bytes; its last 4, then the index
+    bool operator<(const Key& o) const { return high != o.high ? high < o.high : low < o.low; }
+  };
+  std::vector<Key> keys;
+  keys.reserve(indices.size());
+  for (std::uint32_t i : indices) {
+    const std::string_view n = dos[i].view();
+    keys.push_back({BytesAt(n, 0, 8), BytesAt(n, 8, 4) << 32 | i});
+  }
+  std::sort(keys.begin(), keys.end());
+  for (std::size_t k = 0; k < keys.size(); ++k) indices[k] = static_cast<std::uint32_t>(keys[k].low);
+}
+
 // The aliases given out in one naming, as the indices of the entries that
 // hold them: a set of a hundred thousand names at 8 bytes a name or less.
 class UsedAliases {
  public:
   explicit UsedAliases(const std::vector<DosName>& out) : out_(out) {}
-  bool Has(std::string_view name) const {
-    if (slots_.empty()) return false;
-    for (std::size_t k = Slot(name);; k = (k + 1) & (slots_.size() - 1)) {
-      if (slots_[k] == kEmpty) return false;
-      if (out_[slots_[k]].view() == name) return true;
-    }
+  // Room for this many names, so that the set need not grow meanwhile.
+  void Expect(std::size_t names) {
+    if (2 * names > slots_.size()) Grow(std::bit_ceil(2 * names));
   }
+  bool Has(std::string_view name) const { return !slots_.empty() && slots_[Find(name)] != kEmpty; }
   // Notes the name entry i holds; false when another holds it already.
   bool Insert(std::uint32_t i) {
-    if (Has(out_[i].view())) return false;
-    if (2 * (count_ + 1) > slots_.size()) Grow();
-    Place(i);
+    if (2 * (count_ + 1) > slots_.size()) Grow(std::max<std::size_t>(64, 2 * slots_.size()));
+    std::uint32_t& slot = slots_[Find(out_[i].view())];
+    if (slot != kEmpty) return false;
+    slot = i;
     ++count_;
     return true;
   }
 
  private:
   static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
-  std::size_t Slot(std::string_view name) const { return std::hash<std::string_view>{}(name) & (slots_.size() - 1); }
-  void Place(std::uint32_t i) {
-    std::size_t k = Slot(out_[i].view());
-    while (slots_[k] != kEmpty) k = (k + 1) & (slots_.size() - 1);
-    slots_[k] = i;
+  // The slot holding name, else the empty one where it would go.
+  std::size_t Find(std::string_view name) const {
+    std::size_t k = std::hash<std::string_view>{}(name) & (slots_.size() - 1);
+    while (slots_[k] != kEmpty && out_[slots_[k]].view() != name) k = (k + 1) & (slots_.size() - 1);
+    return k;
   }
-  void Grow() {
-    std::vector<std::uint32_t> old(std::max<std::size_t>(64, 2 * slots_.size()), kEmpty);
+  void Grow(std::size_t size) {
+    std::vector<std::uint32_t> old(size, kEmpty);
     old.swap(slots_);
     for (std::uint32_t i : old)
-      if (i != kEmpty) Place(i);
+      if (i != kEmpty) slots_[Find(out_[i].view())] = i;
   }
   const std::vector<DosName>& out_;
   std::vector<std::uint32_t> slots_;
@@ -291,6 +351,7 @@ struct Naming {
 // Aliases given out before keep their names; the other entries are sorted
 // into those whose host name is an 8.3 name and those that need an alias.
 void KeepGivenAliases(Naming& w) {
+  w.aliasesUsed.Expect(w.names.aliases.size());
   for (std::uint32_t i = 0; i < w.out.size(); ++i) {
     if (auto row = w.names.aliases.empty() ? std::nullopt : w.names.aliases.Find(w.hostName(i))) {
       w.out[i] = w.names.aliases.Alias(*row);
@@ -342,13 +403,21 @@ void GiveAliases(Naming& w) {
                                [&](std::uint32_t i, const std::string& v) { return w.out[i].view() < v; });
     return (at != w.claimed.end() && w.out[*at].view() == name) || w.aliasesUsed.Has(name);
   };
-  std::sort(w.needAlias.begin(), w.needAlias.end(),
-            [&](std::uint32_t a, std::uint32_t b) { return w.hostName(a) < w.hostName(b); });
+  SortByText(w.needAlias, w.hostName);
+  w.aliasesUsed.Expect(w.kept.size() + w.needAlias.size());
   std::unordered_map<std::string, int> nextNumber;
+  // Names in host name order mostly share their stem with the one before.
+  std::string lastStem;
+  int* counter = nullptr;
   for (std::uint32_t i : w.needAlias) {
     w.out[i] = DosName();
     AliasStem stem = MakeStem(w.hostName(i));
-    int& number = nextNumber[stem.base + "." + stem.ext];
+    std::string key = stem.base + "." + stem.ext;
+    if (!counter || key != lastStem) {
+      counter = &nextNumber[key];
+      lastStem = std::move(key);
+    }
+    int& number = *counter;
     if (number == 0) number = 1;
     for (; number <= 9999999; ++number) {
       std::string alias = AliasName(stem, number, w.Most(i));
@@ -385,8 +454,10 @@ std::vector<std::uint32_t> RememberNames(Naming& w) {
   next.listed = true;
   next.own.reserve(w.claimed.size());
   for (std::uint32_t i : w.claimed) next.own.push_back(HostNameHash(w.hostName(i)));
+  std::size_t bytes = 0;
+  for (std::uint32_t i : aliased) bytes += w.hostName(i).size();
+  next.aliases.Reserve(aliased.size(), bytes);
   for (std::uint32_t i : aliased) next.aliases.Add(w.hostName(i), w.out[i]);
-  next.aliases.Seal();
   w.names = std::move(next);
   return aliased;
 }
@@ -395,7 +466,7 @@ std::vector<std::uint32_t> RememberNames(Naming& w) {
 // the aliased ones are merged in.
 void ListingOrder(const Naming& w, std::vector<std::uint32_t> aliased, std::vector<std::uint32_t>& order) {
   auto byName = [&](std::uint32_t a, std::uint32_t b) { return w.out[a] < w.out[b]; };
-  std::sort(aliased.begin(), aliased.end(), byName);
+  SortByDosName(aliased, w.out);
   order.clear();
   order.reserve(w.claimed.size() + aliased.size());
   std::merge(w.claimed.begin(), w.claimed.end(), aliased.begin(), aliased.end(), std::back_inserter(order), byName);

@@ -97,9 +97,10 @@ class AliasTable {
   std::optional<std::string_view> HostOf(std::string_view alias) const;
   bool empty() const { return rows_.empty(); }
   std::size_t size() const { return rows_.size(); }
-  // Filling: rows in any order, then Seal() before the first Find.
+  // Filling: room for the rows and their host names' bytes first (a big
+  // table is never copied to grow), then the rows in host name order.
+  void Reserve(std::size_t rows, std::size_t hostBytes);
   void Add(std::string_view hostName, const DosName& alias);
-  void Seal();
 
  private:
   struct Row {
