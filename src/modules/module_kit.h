@@ -22,6 +22,7 @@
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 extern "C" {
 // A text as it crosses a table: bytes and their length, held by the side
@@ -163,6 +164,23 @@ struct Mirror<std::optional<T>> {
     T inner{};
     MirrorFrom(c.value, inner);
     value = std::move(inner);
+  }
+};
+
+// A vector of numbers crosses as a pointer into it and a count.
+template <typename T>
+struct MirrorSpan {
+  const T* data;
+  std::size_t size;
+};
+template <typename T>
+  requires std::is_arithmetic_v<T> && (!std::is_same_v<T, bool>)
+struct Mirror<std::vector<T>> {
+  using C = MirrorSpan<T>;
+  static void To(const std::vector<T>& value, C& c) { c = {value.data(), value.size()}; }
+  static void From(const C& c, std::vector<T>& value) {
+    if (c.size) value.assign(c.data, c.data + c.size);
+    else value.clear();
   }
 };
 

@@ -310,3 +310,81 @@ TEST(PdfReport, APdfReplacesOnlyItsOwnRecordsPdf) {
     EXPECT_NE(line.find("its PDF as " + c.written + " (1234_98.pdf is not"), std::string::npos) << c.what << ": " << line;
   }
 }
+
+// A strip of record 100 (two leads) analysed to its report: the PDF gains a
+// last page, A4 landscape, of the record's leads over the 10 s about the
+// strip, held to the first page's checks: a 1 mm grid and a 1 mV pulse
+// 10 mm high at 254 dpi; the patient line, the measured lead and the
+// strip's span on it.
+TEST(PdfReport, AStripOfARecordOfTwoLeadsGainsALandscapePageOfItsLeads) {
+  const fs::path dir = scenario::TempDir("pdf-leads");
+  fs::create_directories(dir / "rec");
+  fs::create_directories(dir / "home");
+  for (const char* ext : {".hea", ".dat", ".atr"})
+    fs::copy_file(std::string(VELMOR_RECORD_100) + ext, dir / "rec" / ("100" + std::string(ext)));
+  // Into <100.HEA>, MLII, a minute and ten seconds in, strip 01M00S01.CAR;
+  // the form as it stands, every mark at a Space, the report written.
+  std::string keys = "{Down}{Enter}{Right}{Right}{Enter}{Right}{Right}{Enter}{Right}{Right}{Right}{Enter}"
+                     "{Right}{Right}{Enter}{Right}{Right}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}";
+  for (int i = 0; i < 9; ++i) keys += "{Space}N{Space}K";
+  keys += "{Space}{Enter}{Esc}{Esc}";
+  auto r = scenario::RunHeadless({"--drive", "C=" + dir.string(), "--home", (dir / "home").string(), "--cwd",
+                                  (dir / "rec").string(),
+                                  "--clock", "1998-03-05 09:58:00", "--keys", keys},
+                                 "pdf");
+  ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+  const fs::path pdf = dir / "home" / "100.pdf";
+  const std::string info = Output("pdfinfo " + scenario::Quote(pdf.string()));
+  const int pages = std::stoi(info.substr(info.find("Pages:") + 6));
+  ASSERT_GE(pages, 2) << info;
+  const std::string last = std::to_string(pages);
+  const std::string sizes = Output("pdfinfo -f 1 -l " + last + " " + scenario::Quote(pdf.string()));
+  EXPECT_NE(sizes.find("Page    1 size:  595.276 x 841.89 pts (A4)"), std::string::npos) << sizes;
+  EXPECT_NE(sizes.find("Page    " + last + " size:  841.89 x 595.276 pts (A4)"), std::string::npos) << sizes;
+  const std::string text =
+      Output("pdftotext -layout -f " + last + " -l " + last + " " + scenario::Quote(pdf.string()) + " -");
+  for (const char* w : {"Учетный номер 100", "Измеряемое отведение MLII, участок 60.01 - 61.73 с", "MLII", "V5",
+                        "Скорость 25 мм/с", "Усиление 10 мм/мВ"})
+    EXPECT_NE(text.find(w), std::string::npos) << w << "\n" << text;
+
+  // At 254 dpi a millimetre is 10 pixels.
+  const std::string ppm = Output("pdftoppm -f " + last + " -l " + last + " -r 254 " + scenario::Quote(pdf.string()));
+  Raster page;
+  int maxval = 0, used = 0;
+  ASSERT_EQ(std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &page.width, &page.height, &maxval, &used), 3);
+  page.rgb = ppm.substr(static_cast<std::size_t>(used) + 1);
+  ASSERT_EQ(page.rgb.size(), 3u * page.width * page.height);
+  EXPECT_GT(page.width, page.height);
+  int left = page.width, right = -1, top = page.height, bottom = -1;
+  for (int y = 0; y < page.height; y += 2)
+    for (int x = 0; x < page.width; x += 2)
+      if (page.Grid(x, y)) left = std::min(left, x), right = std::max(right, x), top = std::min(top, y),
+                           bottom = std::max(bottom, y);
+  ASSERT_GT(right - left, 2500);  // 10 mm of pulses and 250 mm of 10 s
+  ASSERT_GT(bottom - top, 500);
+  auto upright = [&](int x) {
+    int lit = 0;
+    for (int y = top; y <= bottom; ++y) lit += page.Grid(x, y);
+    return lit > (bottom - top) / 2;
+  };
+  auto across = [&](int y) {
+    int lit = 0;
+    for (int x = left; x <= right; ++x) lit += page.Grid(x, y);
+    return lit > (right - left) / 2;
+  };
+  for (const auto& lines : {LineCentres(left - 3, right + 3, upright), LineCentres(top - 3, bottom + 3, across)}) {
+    ASSERT_GT(lines.size(), 50u);
+    for (std::size_t i = 1; i < lines.size(); ++i) EXPECT_NEAR(lines[i] - lines[i - 1], 10, 1.5) << i;
+    EXPECT_NEAR((lines.back() - lines.front()) / (lines.size() - 1), 10, 0.1);
+  }
+  // The first row's pulse rises 3 mm into the grid, 5 mm wide, from a
+  // lead-in on the baseline: its top, down its middle, lies 10 mm above
+  // the lead-in 2 mm into the grid.
+  auto blackRows = [&](int x) { return LineCentres(top, top + 400, [&](int y) { return page.Black(x, y); }); };
+  const std::vector<double> pulseTop = blackRows(left + 55), leadIn = blackRows(left + 20);
+  ASSERT_EQ(pulseTop.size(), 1u);
+  ASSERT_EQ(leadIn.size(), 1u);
+  EXPECT_NEAR(leadIn[0] - pulseTop[0], 100, 1.5);
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+}

@@ -80,9 +80,19 @@ TEST(PdfModuleTest, AFullReportCrossesTheTableWhole) {
   const ConfirmedHeader header{"10:15", "04.01.27", "Иванов И. И.", "М", "54", "1234/98", "Петров"};
   PatientHeader stored{Field("03.01.27"), Field("09:00"), Field("IVANOV"), Field("M"),
                        Field("53"),       Field("77"),    Field("PETROV")};
-  const PdfReportFacts facts{m, header, stored, "1234_98.TXT", LocalTime{2027, 1, 4, 1, 10, 15, 30, 45}, Paper::Letter};
+  LeadPage leads;
+  leads.widthMm = 297, leads.heightMm = 210, leads.twelveLead = true;
+  leads.recordName = "ecg.hea", leads.measuredLead = "aVR";
+  leads.stripStart = 1.5, leads.stripSeconds = 1.7, leads.windowStart = 0.5, leads.windowSeconds = 10;
+  leads.labelTrace = 1;
+  leads.traces = {{"I", 0.5, 3, 29, 25, 62.5, 40, 50, 500, 0.502, {0.25f, -1.5f, 3.0f}, true, false},
+                  {"aVR", 3, 5.5, 91.5, 25, 62.5, 40, 50, 250, 3.004, {}, false, true}};
+  leads.beats = {{0.8, 'N'}, {1.6, 'V'}};
+  const PdfReportFacts facts{m, header, stored, "1234_98.TXT", LocalTime{2027, 1, 4, 1, 10, 15, 30, 45}, Paper::Letter,
+                             &leads};
 
-  const PdfAbiReport flat = ToAbi(facts);
+  PdfAbiLeadsHeld held;
+  const PdfAbiReport flat = ToAbi(facts, held);
   const PdfReportCopy copy(flat);
   const Measurement& n = copy.m;
   EXPECT_EQ(n.trace.s, m.trace.s);
@@ -114,10 +124,35 @@ TEST(PdfModuleTest, AFullReportCrossesTheTableWhole) {
   EXPECT_EQ((std::array{t.year, t.month, t.day, t.dayOfWeek, t.hour, t.minute, t.second, t.hundredths}),
             (std::array{2027, 1, 4, 1, 10, 15, 30, 45}));
   EXPECT_EQ(copy.facts.paper, Paper::Letter);
+  ASSERT_EQ(copy.facts.leads, &copy.leads);
+  const LeadPage& l = copy.leads;
+  EXPECT_EQ((std::array{l.widthMm, l.heightMm, l.stripStart, l.stripSeconds, l.windowStart, l.windowSeconds}),
+            (std::array{297.0, 210.0, 1.5, 1.7, 0.5, 10.0}));
+  EXPECT_TRUE(l.twelveLead);
+  EXPECT_EQ(l.recordName, "ecg.hea");
+  EXPECT_EQ(l.measuredLead, "aVR");
+  EXPECT_EQ(l.labelTrace, 1);
+  ASSERT_EQ(l.traces.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    const LeadPageTrace &a = l.traces[i], &b = leads.traces[i];
+    EXPECT_EQ(a.name, b.name);
+    EXPECT_EQ((std::array{a.fromSeconds, a.toSeconds, a.leftMm, a.topMm, a.widthMm, a.heightMm, a.baselineMm, a.rate,
+                          a.samplesFrom}),
+              (std::array{b.fromSeconds, b.toSeconds, b.leftMm, b.topMm, b.widthMm, b.heightMm, b.baselineMm, b.rate,
+                          b.samplesFrom}));
+    EXPECT_EQ(a.millivolts, b.millivolts);
+    EXPECT_EQ(a.pulse, b.pulse);
+    EXPECT_EQ(a.ownLead, b.ownLead);
+  }
+  ASSERT_EQ(l.beats.size(), 2u);
+  EXPECT_EQ(l.beats[1].seconds, 1.6);
+  EXPECT_EQ(l.beats[1].label, 'V');
 
-  // A report without the file's own header arrives without it.
+  // A report without the file's own header or a page of leads arrives without them.
   const PdfReportFacts bare{m, header, std::nullopt, "", {}, Paper::A4};
-  const PdfReportCopy bareCopy(ToAbi(bare));
+  PdfAbiLeadsHeld none;
+  const PdfReportCopy bareCopy(ToAbi(bare, none));
   EXPECT_FALSE(bareCopy.facts.stored);
+  EXPECT_EQ(bareCopy.facts.leads, nullptr);
   EXPECT_EQ(bareCopy.facts.paper, Paper::A4);
 }

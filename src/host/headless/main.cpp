@@ -344,11 +344,6 @@ int main(int argc, char** argv) {
   RecordFolders files(hostFiles, "velmor-headless");
   ResultsFile results;
   OverviewFiles overviews(r.overviewDir);
-  files.onStrip = [&](std::shared_ptr<const RecordStrip> strip) {
-    readout.NoteStrip(strip ? std::optional(ReadoutPlace(*strip)) : std::nullopt);
-    results.NoteStrip(strip);
-    overviews.Note(strip.get());
-  };
   std::unique_ptr<HostPrinter> sink = MakeOptionsPrinter(r.host);
   std::optional<FaultyPrinter> faulty;
   if (r.printerFault) faulty.emplace(*sink, *r.printerFault);
@@ -366,6 +361,12 @@ int main(int argc, char** argv) {
       if (!r.resultsPath.empty()) results.NotePdf(o);
       if (std::string line = PdfAliasReadout(o); !line.empty()) readout.NoteMessage(line);
     };
+  files.onStrip = [&](std::shared_ptr<const RecordStrip> strip) {
+    readout.NoteStrip(strip ? std::optional(ReadoutPlace(*strip)) : std::nullopt);
+    results.NoteStrip(strip);
+    overviews.Note(strip.get());
+    if (pdf) pdf->NoteLeads(LeadPageOf(strip.get(), pdf->LeadSheet(), "velmor-headless"));
+  };
   Pc pc({headless, &files, &printer}, r.heap);
   if (std::string fault = MountHostDrives(pc, r.host); !fault.empty()) return Fail(fault);
   const ReportLeftovers leftovers(DosProgramHostDir(pc));

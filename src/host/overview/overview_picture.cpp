@@ -14,8 +14,8 @@ constexpr double kMmPerSecond = 25, kMmPerMillivolt = 10;
 constexpr double kWindowSeconds = 10, kCellSeconds = 2.5;
 // Where things lie on the panel, in millimetres. The grid is laid from the
 // panel's corner, so the traces' starts and baselines fall on 5 mm lines.
-constexpr double kLeftMm = 10, kHeadingMm = 15, kRowsMm = 220, kRowMm = 55;
 constexpr double kTraceMm = kWindowSeconds * kMmPerSecond;
+constexpr double kPanelGridTopMm = 10;  // the panel's grid, under its heading
 
 enum Colour : std::uint8_t { kPaper, kMinorGrid, kMajorGrid, kInk, kOutline, kText, kBeat, kOtherBeat };
 
@@ -75,13 +75,13 @@ std::string Seconds(double s) {
 }
 
 void Grid(Canvas& c) {
-  const int top = c.X(kHeadingMm - 5), bottom = c.p.height - 1;
+  const int top = c.X(kPanelGridTopMm), bottom = c.p.height - 1;
   for (int mm = 0; c.X(mm) < c.p.width; ++mm)
     if (mm % 5) c.Column(c.X(mm), top, bottom, kMinorGrid);
-  for (int mm = static_cast<int>(kHeadingMm - 5); c.X(mm) <= bottom; ++mm)
+  for (int mm = static_cast<int>(kPanelGridTopMm); c.X(mm) <= bottom; ++mm)
     if (mm % 5) c.Row(0, c.p.width - 1, c.X(mm), kMinorGrid);
   for (int mm = 0; c.X(mm) < c.p.width; mm += 5) c.Column(c.X(mm), top, bottom, kMajorGrid);
-  for (int mm = static_cast<int>(kHeadingMm - 5); c.X(mm) <= bottom; mm += 5) c.Row(0, c.p.width - 1, c.X(mm), kMajorGrid);
+  for (int mm = static_cast<int>(kPanelGridTopMm); c.X(mm) <= bottom; mm += 5) c.Row(0, c.p.width - 1, c.X(mm), kMajorGrid);
 }
 
 // Rows of a given height, their baselines on a 5 mm line with more room
@@ -179,7 +179,19 @@ std::string StandardLead(std::string_view label) {
   return {};
 }
 
-OverviewLayout PlanOverview(const RecordStrip& strip) {
+OverviewSheet LandscapeSheet(double widthMm, double heightMm) {
+  OverviewSheet s;
+  s.widthMm = widthMm;
+  s.heightMm = heightMm;
+  s.leftMm = std::round((widthMm - kTraceMm) / 2 + 5);
+  s.headingMm = 25;
+  s.rowsMm = std::floor(heightMm - 25 - 10);
+  s.rowMm = 40;
+  return s;
+}
+
+OverviewLayout PlanOverview(const RecordStrip& strip, const OverviewSheet& sheet) {
+  const double kLeftMm = sheet.leftMm, kHeadingMm = sheet.headingMm, kRowsMm = sheet.rowsMm, kRowMm = sheet.rowMm;
   const EcgRecord& record = *strip.record;
   OverviewLayout out;
   const double total = SignalSeconds(record.signals[static_cast<std::size_t>(strip.signal)]);
@@ -218,7 +230,7 @@ OverviewLayout PlanOverview(const RecordStrip& strip) {
     // Below the rhythm strip, the measured lead over the same ten seconds
     // where it is not II, so that the strip is outlined on its own lead.
     const bool ownStrip = strip.signal != signalOf[kLeadII];
-    const double rowMm = ownStrip ? std::floor(kRowsMm / 5) : kRowMm;
+    const double rowMm = std::min(kRowMm, std::floor(kRowsMm / (ownStrip ? 5 : 4)));
     for (std::size_t col = 0; col < kColumns.size(); ++col)
       for (std::size_t row = 0; row < 3; ++row) {
         OverviewTrace t;
@@ -315,4 +327,63 @@ bool DrawOverview(const RecordStrip& strip, int pixelsPerMm, Picture& out, std::
     if (!layout.twelveLead || layout.labelTrace == static_cast<int>(i)) Labels(c, strip, t);
   }
   return ok;
+}
+
+bool MakeLeadPage(const RecordStrip& strip, double pageWidthMm, double pageHeightMm, std::shared_ptr<const LeadPage>& out,
+                  std::string& error) {
+  out = nullptr;
+  const EcgRecord& record = *strip.record;
+  if (record.signals.size() < 2) return true;
+  const OverviewLayout layout = PlanOverview(strip, LandscapeSheet(pageWidthMm, pageHeightMm));
+  auto page = std::make_shared<LeadPage>();
+  page->widthMm = pageWidthMm;
+  page->heightMm = pageHeightMm;
+  page->twelveLead = layout.twelveLead;
+  page->recordName = strip.fileName;
+  page->stripStart = strip.startSeconds;
+  page->stripSeconds = strip.seconds;
+  page->windowStart = layout.windowStart;
+  page->windowSeconds = layout.windowSeconds;
+  page->labelTrace = layout.labelTrace;
+  page->measuredLead = record.signals[static_cast<std::size_t>(strip.signal)].label;
+  for (const OverviewTrace& t : layout.traces) {
+    if (t.signal == strip.signal) page->measuredLead = t.name;
+    LeadPageTrace lt;
+    lt.name = t.name;
+    lt.fromSeconds = t.fromSeconds;
+    lt.toSeconds = t.toSeconds;
+    lt.leftMm = t.leftMm, lt.topMm = t.topMm, lt.widthMm = t.widthMm, lt.heightMm = t.heightMm;
+    lt.baselineMm = t.baselineMm;
+    lt.pulse = t.pulse;
+    lt.ownLead = t.signal == strip.signal;
+    const EcgSignal& s = record.signals[static_cast<std::size_t>(t.signal)];
+    lt.rate = s.rate;
+    const long long first = std::max(0LL, static_cast<long long>(std::ceil(t.fromSeconds * s.rate)));
+    const long long last = std::min(s.length, static_cast<long long>(std::ceil(t.toSeconds * s.rate)));
+    if (last > first) {
+      std::vector<double> mv(static_cast<std::size_t>(last - first));
+      if (!record.read(t.signal, first, mv, error)) return false;
+      // The trace's zero is its median, as on the panel.
+      std::vector<double> sorted = mv;
+      std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2), sorted.end());
+      const double zero = sorted[sorted.size() / 2];
+      for (double v : mv) lt.millivolts.push_back(static_cast<float>(std::isfinite(v) ? v - zero : 0.0));
+      lt.samplesFrom = static_cast<double>(first) / s.rate;
+    }
+    page->traces.push_back(std::move(lt));
+  }
+  for (const BeatLabel& b : BeatsWithin(*strip.beats, layout.windowStart, layout.windowStart + layout.windowSeconds))
+    page->beats.push_back({b.seconds, b.label});
+  out = std::move(page);
+  return true;
+}
+
+std::shared_ptr<const LeadPage> LeadPageOf(const RecordStrip* strip, PaperSize sheet, const char* program) {
+  if (!strip) return nullptr;
+  std::shared_ptr<const LeadPage> page;
+  if (std::string error; !MakeLeadPage(*strip, sheet.widthMm, sheet.heightMm, page, error)) {
+    std::fprintf(stderr, "%s: %s: %s\n", program, strip->fileName.c_str(), error.c_str());
+    return nullptr;
+  }
+  return page;
 }

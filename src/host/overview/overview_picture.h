@@ -7,9 +7,12 @@
 // shows each lead over 10 s, one above the other. The open strip's span is
 // outlined on its own lead and the record's beat labels are marked.
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "host/pdf/lead_page.h"
+#include "host/pdf/pdf_report.h"
 #include "host/picture/picture.h"
 #include "host/records/record_strip.h"
 
@@ -37,8 +40,19 @@ struct OverviewLayout {
   int labelTrace = -1;  // the 12-lead page's trace that carries the beat labels
 };
 
+// A sheet the layout is made for, in millimetres: its size, where the
+// traces start (the calibration pulses stand in the 10 mm before), where
+// the first row begins under the heading, how much height the rows share
+// and the tallest a row may be.
+struct OverviewSheet {
+  double widthMm = kOverviewWidthMm, heightMm = kOverviewHeightMm;
+  double leftMm = 10, headingMm = 15, rowsMm = 220, rowMm = 55;
+};
+// The PDF's landscape page of leads, on A4 or Letter.
+OverviewSheet LandscapeSheet(double widthMm, double heightMm);
+
 // Where everything goes, from the record's signals and the strip alone.
-OverviewLayout PlanOverview(const RecordStrip& strip);
+OverviewLayout PlanOverview(const RecordStrip& strip, const OverviewSheet& sheet = {});
 // The panel at pixelsPerMm (1 or more). False with a reason when the record
 // cannot be read; the picture then holds the grid and the texts alone.
 bool DrawOverview(const RecordStrip& strip, int pixelsPerMm, Picture& out, std::string& error);
@@ -46,3 +60,13 @@ bool DrawOverview(const RecordStrip& strip, int pixelsPerMm, Picture& out, std::
 // "MLII" is not II, "Lead II", "MDC_ECG_LEAD_II", "DII"): "I" ... "V6", or
 // empty for a label that names none of the twelve.
 std::string StandardLead(std::string_view label);
+
+// The PDF report's page of leads for a strip of a record with more than one
+// lead, its samples read; nullptr for a record of one lead. False with a
+// reason when the record cannot be read.
+bool MakeLeadPage(const RecordStrip& strip, double pageWidthMm, double pageHeightMm, std::shared_ptr<const LeadPage>& out,
+                  std::string& error);
+// The same for a front-end: nullptr for no strip; a record that cannot be
+// read is said on standard error under program's name, and the report goes
+// without the page.
+std::shared_ptr<const LeadPage> LeadPageOf(const RecordStrip* strip, PaperSize sheet, const char* program);

@@ -1,4 +1,5 @@
 #include "host/pdf/pdf_report.h"
+#include "host/pdf/module_lead_page.h"
 
 #include <cairo-ft.h>
 #include <cairo-pdf.h>
@@ -585,6 +586,11 @@ std::string MakePdfReport(const PdfReportFacts& f, std::string& error) {
   cairo_scale(cr, kPointsPerMm, kPointsPerMm);
   DrawPage(Page{cr, fonts.regular, fonts.bold}, f, paper);
   cairo_show_page(cr);
+  if (f.leads) {
+    cairo_pdf_surface_set_size(surface, f.leads->widthMm * kPointsPerMm, f.leads->heightMm * kPointsPerMm);
+    DrawLeadPage(cr, fonts.regular, fonts.bold, *f.leads, f.header);
+    cairo_show_page(cr);
+  }
   cairo_destroy(cr);
   cairo_surface_finish(surface);
   const cairo_status_t status = cairo_surface_status(surface);

@@ -2,11 +2,36 @@
 
 // The program's side.
 
-PdfAbiReport ToAbi(const PdfReportFacts& value) {
+namespace {
+void LeadsTo(const LeadPage& value, PdfAbiLeadsHeld& held) {
+  PdfAbiLeadPage& c = held.page;
+  VELMOR_LEAD_PAGE_FIELDS(VELMOR_MIRROR_TO, LeadPage)
+  held.traces.assign(value.traces.size(), {});
+  for (std::size_t i = 0; i < value.traces.size(); ++i) MirrorTo(value.traces[i], held.traces[i]);
+  held.beats.assign(value.beats.size(), {});
+  for (std::size_t i = 0; i < value.beats.size(); ++i) MirrorTo(value.beats[i], held.beats[i]);
+  c.traces = held.traces.data(), c.traceCount = held.traces.size();
+  c.beats = held.beats.data(), c.beatCount = held.beats.size();
+}
+
+void LeadsFrom(const PdfAbiLeadPage& c, LeadPage& value) {
+  VELMOR_LEAD_PAGE_FIELDS(VELMOR_MIRROR_FROM, LeadPage)
+  value.traces.assign(c.traceCount, {});
+  for (std::size_t i = 0; i < c.traceCount; ++i) MirrorFrom(c.traces[i], value.traces[i]);
+  value.beats.assign(c.beatCount, {});
+  for (std::size_t i = 0; i < c.beatCount; ++i) MirrorFrom(c.beats[i], value.beats[i]);
+}
+}  // namespace
+
+PdfAbiReport ToAbi(const PdfReportFacts& value, PdfAbiLeadsHeld& leads) {
   PdfAbiReport c{};
   MirrorTo(value.m, c.m);
   MirrorTo(value.header, c.header);
   VELMOR_PDF_REPORT_FIELDS(VELMOR_MIRROR_TO, PdfReportFacts)
+  if (value.leads) {
+    LeadsTo(*value.leads, leads);
+    c.leads = &leads.page;
+  }
   return c;
 }
 
@@ -43,6 +68,10 @@ PdfReportCopy::PdfReportCopy(const PdfAbiReport& c) {
   MirrorFrom(c.header, header);
   PdfReportFacts& value = facts;
   VELMOR_PDF_REPORT_FIELDS(VELMOR_MIRROR_FROM, PdfReportFacts)
+  if (c.leads) {
+    LeadsFrom(*c.leads, leads);
+    facts.leads = &leads;
+  }
 }
 
 Picture FromAbi(const PdfAbiPicture& page) {

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "host/pdf/pdf_report.h"
 #include "host/picture/picture.h"
@@ -53,14 +54,37 @@ struct Mirror<Paper> {
   static void From(C c, Paper& paper) { paper = c == kPdfAbiLetter ? Paper::Letter : Paper::A4; }
 };
 
+// LeadPage, the page of leads: each trace and each beat label by its own
+// mirror; the page's own fields by theirs, its traces and labels as arrays
+// beside them.
+#define VELMOR_LEAD_TRACE_FIELDS(X, T)                                                                             \
+  X(T, name, name) X(T, fromSeconds, fromSeconds) X(T, toSeconds, toSeconds) X(T, leftMm, leftMm) X(T, topMm, topMm) \
+  X(T, widthMm, widthMm) X(T, heightMm, heightMm) X(T, baselineMm, baselineMm) X(T, rate, rate)                     \
+  X(T, samplesFrom, samplesFrom) X(T, millivolts, millivolts) X(T, pulse, pulse) X(T, ownLead, ownLead)
+VELMOR_MIRROR(PdfAbiLeadTrace, LeadPageTrace, VELMOR_LEAD_TRACE_FIELDS)
+#define VELMOR_LEAD_BEAT_FIELDS(X, T) X(T, seconds, seconds) X(T, label, label)
+VELMOR_MIRROR(PdfAbiLeadBeat, LeadPageBeat, VELMOR_LEAD_BEAT_FIELDS)
+#define VELMOR_LEAD_PAGE_FIELDS(X, T)                                                                                 \
+  X(T, widthMm, widthMm) X(T, heightMm, heightMm) X(T, twelveLead, twelveLead) X(T, recordName, recordName)           \
+  X(T, measuredLead, measuredLead) X(T, stripStart, stripStart) X(T, stripSeconds, stripSeconds)                      \
+  X(T, windowStart, windowStart) X(T, windowSeconds, windowSeconds) X(T, labelTrace, labelTrace)
+struct PdfAbiLeadPage {
+  VELMOR_LEAD_PAGE_FIELDS(VELMOR_MIRROR_MEMBER, LeadPage)
+  const PdfAbiLeadTrace* traces;
+  std::size_t traceCount;
+  const PdfAbiLeadBeat* beats;
+  std::size_t beatCount;
+};
+
 // PdfReportFacts: the measurement and the confirmed header it refers to,
-// then its own fields, listed here.
+// then its own fields, listed here, and its page of leads (null: none).
 #define VELMOR_PDF_REPORT_FIELDS(X, T) \
   X(T, stored, stored) X(T, reportName, reportName) X(T, analysed, analysed) X(T, paper, paper)
 struct PdfAbiReport {
   PdfAbiMeasurement m;
   PdfAbiConfirmedHeader header;
   VELMOR_PDF_REPORT_FIELDS(VELMOR_MIRROR_MEMBER, PdfReportFacts)
+  const PdfAbiLeadPage* leads;
 };
 
 extern "C" {
@@ -86,7 +110,7 @@ struct PdfAbiOut {
 // their own. version comes first in every version of the table, so that a
 // program can read it from a module of any other; a change to anything in
 // this header raises it.
-inline constexpr int kPdfModuleVersion = 2;
+inline constexpr int kPdfModuleVersion = 3;
 struct PdfModuleCalls {
   int version;
   void (*report)(const PdfAbiReport* facts, const PdfAbiOut* out);
@@ -96,8 +120,14 @@ struct PdfModuleCalls {
 }  // extern "C"
 
 // The program's side: its records as the module is given them (pointing
-// into them, so they must outlive the call), and the answer collected.
-PdfAbiReport ToAbi(const PdfReportFacts& facts);
+// into them and into leads, so both must outlive the call), and the answer
+// collected.
+struct PdfAbiLeadsHeld {
+  PdfAbiLeadPage page{};
+  std::vector<PdfAbiLeadTrace> traces;
+  std::vector<PdfAbiLeadBeat> beats;
+};
+PdfAbiReport ToAbi(const PdfReportFacts& facts, PdfAbiLeadsHeld& leads);
 PdfAbiPicture ToAbi(const Picture& page);
 int ToAbi(Paper paper);
 
@@ -116,6 +146,7 @@ class PdfAnswer {
 struct PdfReportCopy {
   Measurement m;
   ConfirmedHeader header;
+  LeadPage leads;
   PdfReportFacts facts{m, header, std::nullopt, {}, {}, Paper::A4};
   explicit PdfReportCopy(const PdfAbiReport& from);
   PdfReportCopy(const PdfReportCopy&) = delete;

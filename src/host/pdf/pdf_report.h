@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "host/common/paper.h"
+#include "host/pdf/lead_page.h"
 #include "platform/host_port.h"
 #include "records.h"
 
@@ -27,6 +28,9 @@ struct PdfReportFacts {
   std::string reportName;  // the report file this PDF goes beside (code page 866)
   LocalTime analysed;  // when the report was written, by the program's clock
   Paper paper = Paper::A4;
+  // For a strip of a record with more than one lead, the record around it:
+  // a second page, landscape, of its leads at the first page's scale.
+  const LeadPage* leads = nullptr;
 };
 
 // The PDF's bytes; empty, with error set, when it cannot be made.

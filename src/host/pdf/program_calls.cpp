@@ -28,7 +28,8 @@ std::string Ask(std::string& error, Call call) {
 
 std::string RenderPdfReport(const PdfReportFacts& facts, std::string& error) {
   return Ask(error, [&facts](const PdfModuleCalls& pdf, const PdfAbiOut* out) {
-    const PdfAbiReport flat = ToAbi(facts);
+    PdfAbiLeadsHeld leads;
+    const PdfAbiReport flat = ToAbi(facts, leads);
     pdf.report(&flat, out);
   });
 }

@@ -115,6 +115,7 @@ void PdfReportWriter::KeepBesideReport(Pc& pc, const std::string& report, const 
   outcome.report = report;
   if (name != wanted) outcome.displaced = CurrentDosDir(pc) + wanted;
   PdfReportFacts facts{m, header, StoredHeader(pc, m.CardiogramPath), report, ReadClock(pc), settings_.paper};
+  facts.leads = leads_.get();
   std::string pdf = RenderPdfReport(facts, outcome.error);
   if (!pdf.empty()) {
     if (int error = WriteWhole(pc, name, pdf); error != 0)

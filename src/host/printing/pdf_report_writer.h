@@ -7,6 +7,7 @@
 // failure. With a print queue, each PDF also goes there as a job.
 #pragma once
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -50,7 +51,15 @@ class PdfReportWriter : public AnalysisSink {
   void KeepBesideReport(Pc& pc, const std::string& report, const Measurement& m, const ConfirmedHeader& header) override;
   // Told of every PDF written or not, after it: the results file listens.
   std::function<void(const PdfOutcome&)> onOutcome;
+  // The record around the cardiogram loaded last, for the report's page of
+  // leads; nullptr where it is no record's or a record of one lead.
+  void NoteLeads(std::shared_ptr<const LeadPage> leads) { leads_ = std::move(leads); }
+  // The landscape sheet that page is laid out for.
+  PaperSize LeadSheet() const {
+    return settings_.paper == Paper::Letter ? PaperSize{279.4, 215.9} : PaperSize{297, 210};
+  }
 
  private:
   PdfReportSettings settings_;
+  std::shared_ptr<const LeadPage> leads_;
 };

@@ -18,6 +18,7 @@
 #include "host/common/user_folder.h"
 #include "host/common/program_about.h"
 #include "cli/quote.h"
+#include "host/overview/overview_picture.h"
 #include "host/records/record_folders.h"
 #include "host/window/window_host.h"
 #include "platform/pc.h"
@@ -105,10 +106,7 @@ int main(int argc, char** argv) {
   host.onNewPicture = [&readout](const Display& d) { readout.NoteDisplay(d); };
   host.ShowStatus(readoutShown);
   host.AllowOverview(overview);
-  files.onStrip = [&host, &readout](std::shared_ptr<const RecordStrip> strip) {
-    readout.NoteStrip(strip ? std::optional(ReadoutPlace(*strip)) : std::nullopt);
-    host.SetOverview(std::move(strip));
-  };
+
   PrintWatch printer(*sink, [&] { readout.NoteMessage("printout: " + PrintoutPlace(*sink, options.printer)); });
   ReportNotice notice("velmor");
   std::unique_ptr<PdfReportWriter> pdf = MakePdfReports(options, patience);
@@ -121,6 +119,11 @@ int main(int argc, char** argv) {
       if (std::string line = PdfAliasReadout(o); !line.empty()) readout.NoteMessage(line);
     };
   }
+  files.onStrip = [&host, &readout, &pdf](std::shared_ptr<const RecordStrip> strip) {
+    readout.NoteStrip(strip ? std::optional(ReadoutPlace(*strip)) : std::nullopt);
+    if (pdf) pdf->NoteLeads(LeadPageOf(strip.get(), pdf->LeadSheet(), "velmor"));
+    host.SetOverview(std::move(strip));
+  };
   Pc pc({host, &files, &printer});
   if (std::string fault = MountHostDrives(pc, options); !fault.empty()) {
     std::fprintf(stderr, "velmor: %s\n", fault.c_str());
