@@ -169,13 +169,11 @@ void Labels(Canvas& c, const RecordStrip& strip, const OverviewTrace& t) {
 }  // namespace
 
 std::string StandardLead(std::string_view label) {
-  std::string u = Upper(label);
-  for (std::string_view prefix : {"MDCECGLEAD", "LEAD", "ECG"})
-    if (u.starts_with(prefix) && u.size() > prefix.size()) u = u.substr(prefix.size());
-  // "DI", "DII", "DIII": the leads as some carts spell them.
-  if (u == "DI" || u == "DII" || u == "DIII") u = u.substr(1);
+  std::string name = LeadFolderName(label);
+  // "DI", "DII", "DIII": the limb leads as some carts spell them.
+  if (const std::string u = Upper(label); name.empty() && (u == "DI" || u == "DII" || u == "DIII")) name = u.substr(1);
   for (std::size_t i = 0; i < kStandard.size(); ++i)
-    if (u == kStandard[i]) return kPrinted[i];
+    if (name == kStandard[i]) return kPrinted[i];
   return {};
 }
 
