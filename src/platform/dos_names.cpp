@@ -448,16 +448,21 @@ std::vector<std::uint32_t> RememberNames(Naming& w) {
   std::vector<std::uint32_t> aliased;
   aliased.reserve(kept.size() + given.size());
   std::merge(kept.begin(), kept.end(), given.begin(), given.end(), std::back_inserter(aliased), byHost);
-  std::vector<std::uint32_t>().swap(kept);
-  std::vector<std::uint32_t>().swap(given);
+
   DirNames next;
   next.listed = true;
   next.own.reserve(w.claimed.size());
   for (std::uint32_t i : w.claimed) next.own.push_back(HostNameHash(w.hostName(i)));
-  std::size_t bytes = 0;
-  for (std::uint32_t i : aliased) bytes += w.hostName(i).size();
-  next.aliases.Reserve(aliased.size(), bytes);
-  for (std::uint32_t i : aliased) next.aliases.Add(w.hostName(i), w.out[i]);
+  if (given.empty() && kept.size() == w.names.aliases.size()) {
+    // Every alias given before, and no other: the table stands as it was,
+    // and a directory listed again holds no second copy of it meanwhile.
+    next.aliases = std::move(w.names.aliases);
+  } else {
+    std::size_t bytes = 0;
+    for (std::uint32_t i : aliased) bytes += w.hostName(i).size();
+    next.aliases.Reserve(aliased.size(), bytes);
+    for (std::uint32_t i : aliased) next.aliases.Add(w.hostName(i), w.out[i]);
+  }
   w.names = std::move(next);
   return aliased;
 }
