@@ -2,8 +2,14 @@
 // the readout in snapshots, warnings in the results file, and --speak
 // against a stand-in speech server.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <thread>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -12,6 +18,7 @@
 
 #include "scenario/headless_run.h"
 #include "scenario/import_run.h"
+#include "host/readout/speech_out.h"
 #include "scenario/ssip_listener.h"
 
 using nlohmann::json;
@@ -236,4 +243,59 @@ TEST(Readout, AnRRThatCannotFitInTheCursorsSpanIsWarnedOf) {
     EXPECT_NE(warning.find("none holds one past 1.59 s"), std::string::npos) << warning;
   }
   EXPECT_GT(rr, 0) << "no readout warned of the R-R";
+}
+
+namespace {
+// A socket that takes connections into its backlog and never accepts one:
+// a speech server that never answers.
+struct SilentServer {
+  int fd = -1;
+  std::filesystem::path path;
+  explicit SilentServer(const std::filesystem::path& p) : path(p) {
+    fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, 4) != 0) {
+      close(fd);
+      fd = -1;
+    }
+    setenv("SPEECHD_ADDRESS", ("unix_socket:" + path.string()).c_str(), 1);
+  }
+  ~SilentServer() {
+    unsetenv("SPEECHD_ADDRESS");
+    if (fd >= 0) close(fd);
+  }
+};
+}  // namespace
+
+// A speech server that takes the connection and never answers (a hung one,
+// or anything else listening on its socket) is said once: at the end of a
+// short run, and while a run goes on speaking past the wait for an answer.
+TEST(Readout, ASpeechServerThatNeverAnswersIsSaidOnce) {
+  {
+    Folder f;
+    SilentServer server(f.Dir() / "silent.sock");
+    ASSERT_GE(server.fd, 0);
+    auto args = f.Args("{Down}{Up}{Esc}");
+    args.push_back("--speak");
+    auto run = scenario::RunHeadless(args, "speak-silent");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_NE(run.err.find("speech-dispatcher does not answer"), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find("Нормальное завершение"), std::string::npos);
+  }
+  Folder f;
+  SilentServer server(f.Dir() / "silent.sock");
+  ASSERT_GE(server.fd, 0);
+  std::vector<std::string> said;
+  {
+    SpeechOut speech([&](const std::string& why) { said.push_back(why); });
+    speech.Say({"first", "en", false});
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // past the wait for an answer
+    speech.Say({"second", "en", false});
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find("speech-dispatcher does not answer"), std::string::npos) << said[0];
+  }
+  EXPECT_EQ(said.size(), 1u) << "said again at the end";
 }
