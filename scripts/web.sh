@@ -29,6 +29,17 @@ libraries=$(bash scripts/web_libraries.sh "$build/libraries")
 emcmake cmake -S src/host/web -B "$build" -DVELMOR_FONT_TABLE="$build/tools/font_table" \
   -DVELMOR_WEB_LIBRARIES="$libraries" >&2
 cmake --build "$build" -j"$(nproc)" >&2
+# The npm packages the records program reads DICOM files with, at the
+# versions src/host/web/page/package.json pins, beside the programs.
+npm_dir=$build/npm
+if ! cmp -s src/host/web/page/package.json "$npm_dir/package.json"; then
+  rm -rf "$npm_dir"
+  mkdir -p "$npm_dir"
+  cp src/host/web/page/package.json "$npm_dir/"
+  (cd "$npm_dir" && npm install --no-audit --no-fund --no-package-lock --loglevel=error >&2)
+fi
+cp "$npm_dir/node_modules/dicom-parser/dist/dicomParser.min.js" "$npm_dir/node_modules/pako/dist/pako_inflate.min.js" \
+  "$build/page/"
 if $build_only; then
   echo "$build/page"
   exit 0

@@ -29,9 +29,7 @@ constexpr RecordReader kReaders[] = {
 #ifndef VELMOR_WITHOUT_LIBXML2
     {"HL7 aECG", "an HL7 aECG document", LooksLikeAecg, OpenAecgRecord, ".xml", ClaimsAecg},
 #endif
-#ifndef VELMOR_WITHOUT_DCMTK
     {"DICOM", "a DICOM file", LooksLikeDicom, OpenDicomRecord, ".dcm", ClaimsDicom},
-#endif
     {"SCP-ECG", "an SCP-ECG record", LooksLikeScp, OpenScpRecord, ".scp", ClaimsScp},
 };
 

@@ -4,12 +4,15 @@
 // time folder), into OUT-DIR, named by its path in the record with "/" made
 // "_".
 //   record_strips RECORD-FILE OUT-DIR STRIDE
-// Exit status: 0 written, 1 a strip could not be read or written, 2 usage.
+//   record_strips --refusal RECORD-FILE      prints the line the record is refused with
+// Exit status: 0 written (or refused), 1 a strip could not be read or
+// written (or the record opened), 2 usage.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "formats/record_registry.h"
 #include "host/common/posix_files.h"
 #include "host/records/record_folders.h"
 
@@ -34,6 +37,13 @@ bool WriteStrip(RecordFolders& records, const std::string& path, const std::stri
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--refusal") {
+    EcgRecord record;
+    std::string error;
+    if (OpenRecord(argv[2], record, error)) return 1;
+    std::printf("%s\n", error.c_str());
+    return 0;
+  }
   if (argc != 4 || std::atoll(argv[3]) < 1) {
     std::fprintf(stderr, "usage: record_strips RECORD-FILE OUT-DIR STRIDE\n");
     return 2;

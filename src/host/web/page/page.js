@@ -209,11 +209,11 @@
 
   // Adding cardiograms and records: each file goes into C:\SAMPLES under its
   // own name (a file of that name is replaced). A .car file is listed as it
-  // is; a record (a WFDB .hea header, EDF, BDF, GDF, SCP-ECG, HL7 aECG) shows in the
+  // is; a record (a WFDB .hea header, EDF, BDF, GDF, SCP-ECG, HL7 aECG, DICOM) shows in the
   // chooser as a folder of strips. A record's other files are taken with it: a WFDB
   // header's signal files and every file that shares its record's name
   // (100.dat, 100.atr beside 100.hea).
-  const recordNames = /\.(hea|edf|bdf|gdf|scp|xml)$/i;
+  const recordNames = /\.(hea|edf|bdf|gdf|scp|xml|dcm)$/i;
   const largestRecordFile = 512 << 20;
   const safeName = (name) => name && name !== "." && name !== ".." && !/[\/\\\0]/.test(name);
   const recordOf = (name) => name.replace(/\..*$/, "");
@@ -226,18 +226,26 @@
   // first record is added, so that the workstation's own program starts
   // without it.
   let recordsLoading = null;
-  function recordsProgram() {
-    recordsLoading ??= new Promise((resolve, reject) => {
+  const loadScript = (src) =>
+    new Promise((resolve, reject) => {
       const script = document.createElement("script");
-      script.src = "records.js";
-      script.onload = () => window.VelmorRecords().then(resolve, reject);
-      script.onerror = () => reject(new Error("the records program (records.js) could not be loaded"));
+      script.src = src;
+      script.onload = resolve;
+      script.onerror = () => reject(new Error(`the records program (${src}) could not be loaded`));
       document.head.append(script);
-    }).then((records) => {
-      for (const dir of ["/C", samplesDir]) if (!records.FS.analyzePath(dir).exists) records.FS.mkdir(dir);
-      velmor.records = records;
-      return records;
     });
+  function recordsProgram() {
+    // The DICOM parser and its inflater, npm packages the records program
+    // calls, come before it.
+    recordsLoading ??= loadScript("dicomParser.min.js")
+      .then(() => loadScript("pako_inflate.min.js"))
+      .then(() => loadScript("records.js"))
+      .then(() => window.VelmorRecords())
+      .then((records) => {
+        for (const dir of ["/C", samplesDir]) if (!records.FS.analyzePath(dir).exists) records.FS.mkdir(dir);
+        velmor.records = records;
+        return records;
+      });
     recordsLoading.catch(() => (recordsLoading = null));
     return recordsLoading;
   }
