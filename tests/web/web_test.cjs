@@ -4,7 +4,8 @@
 // its report and printout download as velmor-headless writes them. Also:
 // Cyrillic typed on the Russian layout, cardiograms added by the file
 // button and by drag and drop, and a record added with its files, opened as
-// a folder of strips.
+// a folder of strips; EDF+, BDF+ and DICOM files read by the page's own
+// readers, whose strips are velmor-headless's.
 //   node web_test.cjs PAGE-DIR VELMOR-HEADLESS SAMPLES-DIR NODE-MODULES WORK-DIR RECORD-DIR
 // (RECORD-DIR holds MIT-BIH record 100: 100.hea, 100.dat, 100.atr)
 "use strict";
@@ -19,6 +20,7 @@ const [pageDir, headless, samplesDir, modulesDir, work, recordDir] = process.arg
 const scalePicture = path.join(path.dirname(headless), "scale_picture");
 const makeEdf = path.join(path.dirname(headless), "make_edf");
 const clock = "1998-03-05 09:58:00";
+const hasDump2dcm = spawnSync("sh", ["-c", "command -v dump2dcm"]).status === 0;
 let failures = 0;
 let passes = 0;
 
@@ -401,22 +403,40 @@ async function main() {
     fs.writeFileSync(path.join(short, "short.dat"), fs.readFileSync(path.join(recordDir, "100.dat")).subarray(0, 21600));
     fs.writeFileSync(path.join(short, "short.hea"),
       "short 2 360 7200\nshort.dat 212 200 11 1024 995 0 0 MLII\nshort.dat 212 200 11 1024 1011 0 0 V5\n");
+    const files = [];
     for (const kind of ["EDF", "BDF"]) {
       const file = path.join(short, `plus.${kind.toLowerCase()}`);
       execFileSync(makeEdf, [path.join(short, "short.hea"), kind, file]);
+      files.push([`${kind}+`, file]);
+    }
+    // A DICOM 12-lead ECG that DCMTK's dump2dcm writes (implicit VR, the
+    // patient in UTF-8 Cyrillic), read in the page by dicom-parser: its
+    // strip, and the patient form filled from the file, as velmor-headless
+    // (through DCMTK) shows them.
+    if (hasDump2dcm) {
+      const dicom = path.join(work, "dicom");
+      fs.rmSync(dicom, { recursive: true, force: true });
+      fs.mkdirSync(dicom);
+      execFileSync("node", [path.join(__dirname, "make_dicom.cjs"), path.join(recordDir, "100.dat"), dicom]);
+      files.push(["DICOM", path.join(dicom, "twelve.dcm")]);
+    } else {
+      console.log("web_test: dump2dcm is missing; no DICOM file is tried");
+    }
+    for (const [kind, file] of files) {
       ({ page, errors } = await openPage(browser, url, query));
       await page.waitForFunction(() => window.velmor.ready);
       await (await page.$("#add-files")).uploadFile(file);
       await page.waitForFunction(() => /added to/.test(document.getElementById("status").textContent));
-      const edfDrive = makeDrive(`c-${kind}`, { [path.basename(file)]: fs.readFileSync(file) });
-      // <PLUS.EDF>, its first lead, its first time folder, a strip in it; the strip's interval screen.
-      let edfKeys = "{Down}{Enter}{Right}{Right}{Enter}{Right}{Right}{Enter}{Right}{Right}{Enter}{Right}{Right}";
-      await typeKeys(page, edfKeys);
-      await expectPicture(page, edfDrive, edfKeys, `a strip in the ${kind}+ file's folder`);
-      const toIntervals = `{Enter}${"{Enter}".repeat(8)}`;
-      await typeKeys(page, toIntervals);
-      edfKeys += toIntervals;
-      await expectPicture(page, edfDrive, edfKeys, `the interval screen of a strip from the ${kind}+ file`);
+      const drive = makeDrive(`c-${kind}`, { [path.basename(file)]: fs.readFileSync(file) });
+      // The record's folder, its first lead, its time folders, a strip; then the screen the Enters reach:
+      // the interval screen, for the DICOM file the patient form filled from it.
+      let keys = "{Down}{Enter}{Right}{Right}{Enter}{Right}{Right}{Enter}{Right}{Right}{Enter}{Right}{Right}";
+      await typeKeys(page, keys);
+      await expectPicture(page, drive, keys, `a strip in the ${kind} file's folder`);
+      const further = `{Enter}${"{Enter}".repeat(8)}`;
+      await typeKeys(page, further);
+      keys += further;
+      await expectPicture(page, drive, keys, `the ${kind === "DICOM" ? "patient form" : "interval screen"} of a strip from the ${kind} file`);
       check(errors.length === 0, `no errors on the page ${errors.join("; ")}`);
       await page.close();
     }
