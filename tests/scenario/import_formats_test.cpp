@@ -307,6 +307,9 @@ std::vector<double> Save2gdfLead(const Scratch& s, const std::filesystem::path& 
 // mount namespace with an empty /proc), a module planted in the working
 // directory is never loaded; the program's own is found where it was built.
 TEST(ImportFormats, AModuleInTheWorkingDirectoryIsNeverLoadedWithoutProc) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "a program built with AddressSanitizer cannot run without /proc";
+#endif
   if (std::system("unshare --mount --propagation private true >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "needs a mount namespace (unshare as the superuser)";
   Scratch s;
