@@ -344,12 +344,15 @@ int main(int argc, char** argv) {
     return Fail("signal " + std::to_string(signal + 1) + " (" + sig.label + ") is in " + sig.unit + ", not a voltage");
   if (sig.rate <= 0 || sig.length <= 0) return Fail("signal " + sig.label + " holds no samples");
 
-  // The first strip begins on the workstation's sample grid, counted from the
-  // record's start: at most half a sample (2.9 ms) from the time asked for.
-  const long long first = std::llround(o.start * kStripRate);
-  const long long step = o.step > 0 ? std::llround(o.step * kStripRate) : kStripSamples;
+  // The first strip begins at the quarter of the workstation's sample
+  // nearest the time asked for (at most 0.7 ms from it), counted from the
+  // record's start, as the record folders' strips do; so does each start
+  // of a --step.
+  const long long first = std::llround(o.start * kStripRate * kQuarters);
+  const long long step = o.step > 0 ? std::llround(o.step * kStripRate * kQuarters) : kStripSamples * kQuarters;
   long long room = StripsFrom(sig, first);
-  if (room > 0) room = (OutputSamples(sig) - first - kStripSamples) / step + 1;
+  if (room > 0) room = (LastQuarter(sig) - first - (kStripSamples - 1) * kQuarters) / step + 1;
+  auto seconds = [](long long quarters) { return static_cast<double>(quarters) / (kStripRate * kQuarters); };
   const double length = static_cast<double>(sig.length) / sig.rate;
   if (room == 0)
     return Fail("--start " + Duration(o.start) + " leaves less than one strip (1.716 s) before the record ends at " +
@@ -364,7 +367,7 @@ int main(int argc, char** argv) {
   {
     PatientHeader header;
     std::string error;
-    if (!StripHeader(record.facts, o.header, static_cast<double>(first) / kStripRate, header, error)) return Fail(error);
+    if (!StripHeader(record.facts, o.header, seconds(first), header, error)) return Fail(error);
   }
 
   // Without --scale the record chooses its own, the one its folders show
@@ -377,7 +380,7 @@ int main(int argc, char** argv) {
   const std::string identity = o.haveScale ? std::string() : RecordIdentity(o.input, record);
   std::optional<ScaleChoice> known = CachedScale(cacheDir, identity);
   const bool onlySignal = std::count_if(record.signals.begin(), record.signals.end(), GivesStrips) == 1;
-  const bool weighWhileWriting = !o.haveScale && !known && onlySignal && first == 0 && step == kStripSamples &&
+  const bool weighWhileWriting = !o.haveScale && !known && onlySignal && first == 0 && step == kStripSamples * kQuarters &&
                                  count == StripsFrom(sig, 0);
   int scale = o.haveScale ? static_cast<int>(o.scale) : kScaleLadder.front();
   ScaleChoice choice;
@@ -410,7 +413,7 @@ int main(int argc, char** argv) {
   // Strip k, made: its header, its trace, and its file in the run's batch.
   auto add = [&](long long k, std::span<const double> millivolts, double baseline, std::string& err) {
     PatientHeader header;
-    if (!StripHeader(record.facts, o.header, static_cast<double>(first + k * step) / kStripRate, header, err))
+    if (!StripHeader(record.facts, o.header, seconds(first + k * step), header, err))
       return false;
     if (weighWhileWriting) TallyStrip(tally, millivolts, baseline);
     SampleTrace trace;
@@ -422,7 +425,7 @@ int main(int argc, char** argv) {
   auto makeAll = [&] {
     names.Restart();
     clippedSamples = clippedStrips = 0;
-    if (step == kStripSamples)
+    if (step == kStripSamples * kQuarters)
       return ResampleStrips(record, signal, first, count,
                             showProgress ? std::function<void(double)>(std::ref(progress)) : nullptr, add, error);
     // Strips that overlap are made one by one, each from its own start, as

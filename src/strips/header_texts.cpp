@@ -65,8 +65,12 @@ bool StripHeader(const RecordFacts& facts, const HeaderChoices& given, double se
   std::string date, time;
   if (facts.start) {
     const CivilTime& t = *facts.start;
+    // Read to the millisecond before its whole seconds are taken: a start
+    // that a format keeps in coarse binary fractions (GDF's 2^-32 of a day)
+    // lies a few microseconds early, and a strip's own start on a whole
+    // second would show the second before.
     double total = t.hour * 3600.0 + t.minute * 60.0 + t.second + seconds;
-    auto whole = static_cast<long long>(std::floor(total + 1e-6));
+    auto whole = static_cast<long long>(std::floor(total + 1e-3));
     time = Clock(whole % 86400);
     if (facts.startHasDate) {
       int y, m, d;
@@ -76,7 +80,7 @@ bool StripHeader(const RecordFacts& facts, const HeaderChoices& given, double se
       date = buf;
     }
   } else {
-    time = Clock(static_cast<long long>(std::floor(seconds + 1e-6)));
+    time = Clock(static_cast<long long>(std::floor(seconds + 1e-3)));
   }
   struct Field {
     const char* option;

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <memory>
 #include <numeric>
+#include <tuple>
 #include <type_traits>
+#include <utility>
 
 #include "formats/fail.h"
 #include "strips/scale_choice.h"
@@ -31,6 +33,18 @@ long long PhaseCycle(double rate) {
 constexpr double kMaxRatio = 256;
 
 long long FloorDiv(long long a, long long b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
+__int128 FloorDiv128(__int128 a, __int128 b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
+
+// x with x * a = 1 modulo m, for a and m without a common factor.
+long long InverseModulo(long long a, long long m) {
+  long long r0 = m, r1 = a % m, t0 = 0, t1 = 1;
+  while (r1 != 0) {
+    const long long q = r0 / r1;
+    std::tie(r0, r1) = std::pair(r1, r0 - q * r1);
+    std::tie(t0, t1) = std::pair(t1, t0 - q * t1);
+  }
+  return ((t0 % m) + m) % m;
+}
 
 }  // namespace
 
@@ -48,9 +62,15 @@ bool GivesStrips(const EcgSignal& s) {
   return OutputSamples(s) >= kStripSamples;
 }
 
+long long LastQuarter(const EcgSignal& s) {
+  if (s.length <= 0 || s.rate <= 0) return -1;
+  return static_cast<long long>(std::floor(static_cast<double>(s.length - 1) * kStripRate / s.rate * kQuarters + 1e-9));
+}
+
 long long StripsFrom(const EcgSignal& s, long long first) {
-  long long room = OutputSamples(s) - first;
-  return first < 0 || room < kStripSamples ? 0 : room / kStripSamples;
+  // A strip's last sample lies 295 samples after its first.
+  const long long room = LastQuarter(s) - first - (kStripSamples - 1) * kQuarters;
+  return first < 0 || room < 0 ? 0 : room / (kStripSamples * kQuarters) + 1;
 }
 
 bool ResampleStrips(const EcgRecord& record, int signal, long long first, long long count,
@@ -70,17 +90,29 @@ bool ResampleStrips(const EcgRecord& record, int signal, long long first, long l
       soxr->create(sig.rate, kStripRate, 1, &fault, nullptr, &quality, nullptr), soxr->destroy);
   if (!src) return Fail(error, std::string("resampler: ") + soxr_strerror(fault));
 
-  // Output sample k of the resampler lies at input time anchor + k / ratio.
-  // The anchor is a whole input sample on the output grid a little before the
-  // first strip, so the filter has settled when the strip begins; before the
-  // record's start and after its end the first and last values are held.
+  // Output sample k of the resampler lies at input time anchor + k / ratio,
+  // at output time anchor * ratio + k. The anchor is a whole input sample a
+  // little before the first strip, so the filter has settled when the strip
+  // begins, chosen so that the outputs fall where the strip starts: in the
+  // ratio num / cycle in lowest terms, anchor * num is the start's phase
+  // (in cycle-ths of a sample) modulo cycle. Before the record's start and
+  // after its end the first and last values are held.
   const long long cycle = PhaseCycle(sig.rate);
-  long long anchor = 0;
+  long long anchor = 0, anchorOut = 0, start = 0;  // start, anchorOut: whole output samples
   if (cycle > 0) {
-    double margin = std::max(2.0 * sig.rate, 1024.0);
-    anchor = FloorDiv(static_cast<long long>(std::floor(static_cast<double>(first) / ratio - margin)), cycle) * cycle;
+    const long long num = std::llround(ratio * static_cast<double>(cycle));
+    // The start in cycle-ths of a sample, to the nearest the rates reach.
+    const __int128 at = FloorDiv128(static_cast<__int128>(first) * cycle * 2 + kQuarters, 2 * kQuarters);
+    start = static_cast<long long>(FloorDiv128(at, cycle));
+    const long long phase = static_cast<long long>(at - static_cast<__int128>(start) * cycle);
+    const long long offset = static_cast<long long>(static_cast<__int128>(phase) * InverseModulo(num, cycle) % cycle);
+    const double margin = std::max(2.0 * sig.rate, 1024.0);
+    const auto before = static_cast<long long>(std::floor(static_cast<double>(start) / ratio - margin));
+    anchor = FloorDiv(before - offset, cycle) * cycle + offset;
+    anchorOut = static_cast<long long>(FloorDiv128(static_cast<__int128>(anchor) * num, cycle));
+  } else {
+    start = FloorDiv(2 * first + kQuarters, 2 * kQuarters);
   }
-  const long long anchorOut = static_cast<long long>(std::llround(static_cast<double>(anchor) * ratio));
   const long long wanted = count * kStripSamples;
 
   std::vector<double> edge(1);
@@ -104,9 +136,9 @@ bool ResampleStrips(const EcgRecord& record, int signal, long long first, long l
   };
   long long produced = 0;  // resampler outputs so far
   long long pos = anchor;
-  const auto inputEnd = static_cast<long long>(static_cast<double>(first + wanted) / ratio);
+  const auto inputEnd = static_cast<long long>(static_cast<double>(start + wanted) / ratio);
   const long long feedLimit = sig.length + static_cast<long long>(10 * sig.rate) + 100000;
-  while (produced + anchorOut < first + wanted) {
+  while (produced + anchorOut < start + wanted) {
     if (pos > feedLimit) return Fail(error, "resampler gave too few samples");
     // The part of this block inside the record is read; the rest is held.
     long long from = std::clamp(pos, 0LL, sig.length), to = std::clamp(pos + kBlock, 0LL, sig.length);
@@ -121,7 +153,7 @@ bool ResampleStrips(const EcgRecord& record, int signal, long long first, long l
                                         outF.data(), outF.size(), &made))
         return Fail(error, std::string("resampler: ") + e);
       for (std::size_t k = 0; k < made; ++k) {
-        long long j = anchorOut + produced + static_cast<long long>(k) - first;
+        long long j = anchorOut + produced + static_cast<long long>(k) - start;
         if (j < 0 || j >= wanted) continue;
         strip[static_cast<std::size_t>(j % kStripSamples)] = outF[k];
         if (j % kStripSamples == kStripSamples - 1 && !finish(j / kStripSamples)) return false;

@@ -19,7 +19,15 @@ long long OutputSamples(const EcgSignal& signal);
 // Whether a signal gives strips: a voltage, at a rate the resampler takes,
 // long enough for one whole strip and not absurdly long.
 bool GivesStrips(const EcgSignal& signal);
-// Whole strips that fit from output sample first on; 0 when none does.
+// Where a strip starts is counted in quarters of the workstation's samples
+// from the record's start, so that strips a fraction of a sample apart
+// sample each beat at instants of their own.
+inline constexpr long long kQuarters = 4;
+// The last quarter of a sample, counted so, whose time lies within the
+// signal; -1 when none does.
+long long LastQuarter(const EcgSignal& signal);
+// Whole strips that follow one another from quarter first on; 0 when none
+// does.
 long long StripsFrom(const EcgSignal& signal, long long first);
 
 // Hears each strip as it is finished, in order: its number from 0 (the
@@ -28,8 +36,10 @@ long long StripsFrom(const EcgSignal& signal, long long first);
 using StripSink =
     std::function<bool(long long strip, std::span<const double> millivolts, double baseline, std::string& error)>;
 
-// Resamples count strips of the signal, the first beginning at output sample
-// first, and hands each to sink as it is made: one strip is held at a time.
+// Resamples count strips of the signal, one after another, the first
+// beginning at quarter first (at the nearest instant the rates allow: a
+// quarter exactly at the rates of ECG records, at worst half a sample), and
+// hands each to sink as it is made: one strip is held at a time.
 // The progress callback hears the share done, 0 to 1. False with a reason
 // when the record cannot be read or the sink refuses.
 bool ResampleStrips(const EcgRecord& record, int signal, long long first, long long count,
@@ -49,8 +59,8 @@ struct Strips {
 // ladder at which its own samples fit the trace panel.
 inline constexpr int kScaleOfEachStrip = 0;
 
-// Makes count strips of the signal, the first beginning at output sample
-// first; scale is in pixels per millivolt (or kScaleOfEachStrip) and is
+// Makes count strips of the signal, the first beginning at quarter first;
+// scale is in pixels per millivolt (or kScaleOfEachStrip) and is
 // stored as sample 297. The
 // progress callback hears the share done, 0 to 1. False with a reason when
 // the record cannot be read.

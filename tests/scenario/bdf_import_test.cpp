@@ -104,7 +104,7 @@ TEST(BdfImport, Record100FromEdflibAndSave2gdfFollowsTheSourceWithinAPixel) {
   r = RunImport(s, {(s / "rec100.bdf").string(), "--signal", "V5", "--start", "30", "--scale", "60", "--out",
                     (s / "out").string()});
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  reference::ExpectStripFollows(ReadCar(s / "out" / r.Names()[0]), Millivolts(v5), 360, std::llround(30 * 172.5), 60,
+  reference::ExpectStripFollows(ReadCar(s / "out" / r.Names()[0]), Millivolts(v5), 360, 30 * 172.5, 60,
                                 "V5");
 
   // Plain BDF from another writer. save2gdf writes one sample a data

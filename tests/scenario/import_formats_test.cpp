@@ -98,7 +98,7 @@ TEST(ImportFormats, GdfAndAecgFromSave2gdfMatchTheirEdfSource) {
   for (double& v : mlii) v /= 1000;
   auto follows = [&](const std::vector<Car>& strips, const std::string& what) {
     for (std::size_t k = 0; k < strips.size(); ++k)
-      reference::ExpectStripFollows(strips[k], mlii, 360, std::llround(5 * 172.5) + static_cast<long long>(k) * 296, 60,
+      reference::ExpectStripFollows(strips[k], mlii, 360, 5 * 172.5 + static_cast<double>(k) * 296, 60,
                                     what + " strip " + std::to_string(k + 1));
   };
   const auto gdf = Strips(s, s / "rec.gdf", "gdf");
@@ -392,7 +392,7 @@ TEST(ImportFormats, ScpEcgInEachCodingMatchesItsSourceAndSave2gdf) {
     for (const auto& n : r.Names()) got.push_back(ReadCar(s / c.name / n));
     ExpectWithinOnePixel(got, source, c.name);
     for (std::size_t k = 0; k < got.size(); ++k)
-      reference::ExpectStripFollows(got[k], millivolts, 500, std::llround(2 * 172.5) + static_cast<long long>(k) * 296, 60,
+      reference::ExpectStripFollows(got[k], millivolts, 500, 2 * 172.5 + static_cast<double>(k) * 296, 60,
                                     c.name + " strip " + std::to_string(k + 1));
     ASSERT_FALSE(got.empty());
     EXPECT_EQ(got[0].header, (std::vector<std::string>{"06.03.2024", "00:00:00", "Ivanov Ivan", std::string("муж"_cp),

@@ -83,8 +83,7 @@ struct Car {
   std::vector<int> samples;  // samples[0] is sample 1; samples[296] the scale
 };
 
-inline Car ReadCar(const std::filesystem::path& p) {
-  std::string b = scenario::ReadFile(p);
+inline Car ParseCar(const std::string& b) {
   Car c;
   if (b.size() < 1405) return c;
   for (int f = 0; f < 7; ++f) c.header.push_back(b.substr(31 * f + 1, static_cast<unsigned char>(b[31 * f])));
@@ -94,6 +93,8 @@ inline Car ReadCar(const std::filesystem::path& p) {
   }
   return c;
 }
+
+inline Car ReadCar(const std::filesystem::path& p) { return ParseCar(scenario::ReadFile(p)); }
 
 // A one-signal EDF+ file written by EDFlib: `seconds` data records of one
 // second at `rate`, the value at time t being level(t) in `unit`, within

@@ -156,7 +156,10 @@ TEST(Import, CalibrationStepIs60PixelsFromEdfAndFromWfdb) {
 
   // At 200 pixels per mV the 0 mV part lies below the trace panel: held at
   // its lowest row, and counted.
-  r = RunImport(s, {(s / "step.edf").string(), "--start", "0.2", "--scale", "200", "--out", (s / "out").string()});
+  // (From a whole sample of the grid, 35: the resampler's ripple between
+  // its samples, a hundredth of a pixel at 60, is a pixel at 200.)
+  r = RunImport(s, {(s / "step.edf").string(), "--start", std::to_string(35 / kStripRate), "--scale", "200", "--out",
+                    (s / "out").string()});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   c = ReadCar(s / "out" / r.Names()[0]);
   EXPECT_EQ(c.samples[10], 240);

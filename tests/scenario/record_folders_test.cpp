@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <numeric>
 #include <optional>
 #include <set>
 #include <string>
@@ -29,6 +30,7 @@
 #include "scenario/headless_run.h"
 #include "scenario/import_run.h"
 #include "scenario/snapshot_png.h"
+#include "scenario/strip_reference.h"
 #include "shell/cardiogram_file.h"
 #include "shell/workstation.h"
 #include "test_host.h"
@@ -101,7 +103,8 @@ TEST(RecordTree, EveryStripIsReachableThroughFoldersThatFitTheChooser) {
     const SignalFolder& s = tree.signals[0];
     EXPECT_EQ(s.hostName, "") << "a record of one signal shows its strips at once";
     EXPECT_EQ(s.topLevel, c.topLevel);
-    EXPECT_EQ(s.strips, (OutputSamples(Lengths({c.seconds}).signals[0]) - kStripSamples) / kFolderStep + 1);
+    // 0.1 s apart, the last within the record.
+    EXPECT_EQ(s.strips, (LastQuarter(Lengths({c.seconds}).signals[0]) - (kStripSamples - 1) * kQuarters) / kFolderStep + 1);
     auto root = FindTreeNode(tree, {});
     ASSERT_TRUE(root);
     EXPECT_EQ(Children(tree, *root).front().name, c.first);
@@ -121,7 +124,7 @@ TEST(RecordTree, EveryStripIsReachableThroughFoldersThatFitTheChooser) {
   auto strip = FindTreeNode(day, {"01H", "01H02M", "02M00S", "02M03S50.CAR"});
   ASSERT_TRUE(strip);
   EXPECT_TRUE(IsStrip(*strip));
-  EXPECT_NEAR(static_cast<double>(StripStart(strip->unit)) / kStripRate, 3723.50, 0.01);
+  EXPECT_NEAR(StripSeconds(strip->unit), 3723.50, 0.01);
   EXPECT_FALSE(FindTreeNode(day, {"01H", "02H02M"})) << "a minute of another hour";
   EXPECT_FALSE(FindTreeNode(day, {"24H"})) << "past the record's end";
 }
@@ -178,26 +181,32 @@ TEST(RecordTree, EveryBeatOfRecord100IsWithinReachWithTheNextOne) {
   const long long strips = tree.signals[0].strips;
   auto beats = importing::MitBeats(kRecord100.string() + ".atr");
   static const std::set<int> kBeatCodes = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 25, 30, 31, 34, 35, 38};
-  std::vector<long long> at;  // each beat on the strips' grid
+  std::vector<double> at;  // each beat in the strips' samples
   for (auto [sample, type] : beats)
-    if (kBeatCodes.count(type)) at.push_back(std::llround(static_cast<double>(sample) * kStripRate / 360.0));
+    if (kBeatCodes.count(type)) at.push_back(static_cast<double>(sample) * kStripRate / 360.0);
   ASSERT_GT(at.size(), 2200u);
   long long reached = 0, halfReached = 0, counted = 0;
-  auto within = [&](long long a, long long b, long long step, long long count) {
-    // Strip k holds grid sample StripStart(k) + i - 1 as its sample i.
-    for (long long k = std::max(0LL, (b - 279 + 1) / step - 1); k < count && k * step <= a; ++k)
-      if (k * step + 4 <= a && b <= k * step + 278) return true;
+  // Strip k starts k * step quarters in; its sample i nearest a beat lies
+  // within the cursors' reach, samples 5 to 279.
+  auto within = [&](double a, double b, long long step, long long count) {
+    for (long long k = std::max(0LL, static_cast<long long>((b - 279) * kQuarters) / step - 1);
+         k < count && static_cast<double>(k * step) / kQuarters <= a; ++k) {
+      const double start = static_cast<double>(k * step) / kQuarters;
+      if (std::llround(a - start) >= 4 && std::llround(b - start) <= 278) return true;
+    }
     return false;
   };
-  const long long halfCount = (OutputSamples(r.signals[0]) - kStripSamples) / (kStripSamples / 2) + 1;
+  const long long halfStep = kStripSamples / 2 * kQuarters;
+  const long long halfCount = (LastQuarter(r.signals[0]) - (kStripSamples - 1) * kQuarters) / halfStep + 1;
+  const double last = static_cast<double>(OutputSamples(r.signals[0]));
   for (std::size_t i = 0; i < at.size(); ++i) {
-    // The last beat has no next; one more than 1.5 s before its next is
+    // The last beat has no next; one more than 1.49 s before its next is
     // asked to be reachable alone.
-    long long next = i + 1 < at.size() && at[i + 1] - at[i] <= std::llround(1.5 * kStripRate) ? at[i + 1] : at[i];
-    if (at[i] < 4 || next > OutputSamples(r.signals[0]) - 18) continue;  // the record's very edges
+    double next = i + 1 < at.size() && at[i + 1] - at[i] <= 1.49 * kStripRate ? at[i + 1] : at[i];
+    if (at[i] < 4 || next > last - 18) continue;  // the record's very edges
     ++counted;
     reached += within(at[i], next, kFolderStep, strips);
-    halfReached += within(at[i], next, kStripSamples / 2, halfCount);
+    halfReached += within(at[i], next, halfStep, halfCount);
   }
   EXPECT_EQ(reached, counted) << "every beat with its next";
   EXPECT_GT(counted, 2200);
@@ -290,7 +299,7 @@ TEST(RecordFolders, BadRecordsListAsEmptyFoldersOrNotAtAllAndNothingIsWritten) {
   EXPECT_EQ(kinds["fifo.hea"], HostKind::Other) << "a FIFO is no record";
   EXPECT_FALSE(kinds.count("loop.hea")) << "a link loop is not listed";
 
-  EXPECT_EQ(Listed(files, f.root / "good.hea").size(), 4u) << "2 s of one signal: strips right in the folder";
+  EXPECT_EQ(Listed(files, f.root / "good.hea").size(), 3u) << "2 s of one signal: strips right in the folder";
   for (const char* broken : {"refused.hea", "short.hea", "nodat.hea", "temp.hea", "norate.hea", "fake.edf", "zero.hea"}) {
     EXPECT_TRUE(Listed(files, f.root / broken).empty()) << broken;
     auto st = files.Stat((f.root / broken).string());
@@ -403,7 +412,7 @@ TEST(RecordFolders, AStripWhoseBytesCannotBeReadReadsEmptyAndSaysWhy) {
   PosixFiles posix;
   RecordFolders files(posix, "test");
   int h = -1;
-  ASSERT_EQ(files.Open((f.root / "r.hea" / "00M00S09.CAR").string(), false, h), 0);
+  ASSERT_EQ(files.Open((f.root / "r.hea" / "00M00S10.CAR").string(), false, h), 0);
   // The signal file loses its samples after the record was opened.
   fs::resize_file(f.root / "r.dat", 10);
   std::vector<std::uint8_t> buf(1405);
@@ -426,7 +435,7 @@ TEST(RecordFolders, AStripWhoseBytesCannotBeReadReadsEmptyAndSaysWhy) {
   int code = -1;
   testing::internal::CaptureStderr();
   try {
-    LoadCardiogram(ws, "R.HEA\\00M00S18.CAR");
+    LoadCardiogram(ws, "R.HEA\\00M00S20.CAR");
   } catch (const ProgramExit& e) {
     code = e.code;
   }
@@ -475,21 +484,21 @@ TEST(RecordFoldersScenario, AStripOpenedFromRecord100AnalysesAsTheImportedOne) {
   fs::permissions(f.root / "rec", fs::perms::owner_read | fs::perms::owner_exec);
   const auto before = Snapshot(f.root / "rec");
 
-  // [C:..] <..> <100.HEA>, then <MLII>, <00H01M>, <01M00S> and 01M00S01.CAR.
+  // [C:..] <..> <100.HEA>, then <MLII>, <00H01M>, <01M00S> and 01M00S00.CAR.
   auto fromRecord = Analyse(f.root, f.root / "rec", f.root / "home1",
                             "{Right}{Right}{Enter}{Right}{Right}{Enter}{Right}{Right}{Right}{Enter}"
                             "{Right}{Right}{Enter}{Right}{Right}");
   ASSERT_EQ(fromRecord.exitCode, 0) << fromRecord.err;
-  EXPECT_NE(fromRecord.Row("chosen", 5).find("01M00S01.CAR"), std::string::npos) << fromRecord.Row("chosen", 5);
+  EXPECT_NE(fromRecord.Row("chosen", 5).find("01M00S00.CAR"), std::string::npos) << fromRecord.Row("chosen", 5);
   EXPECT_EQ(Snapshot(f.root / "rec"), before) << "the record's files and listing are unchanged";
 
   PosixFiles posix;
   RecordFolders files(posix, "test");
   const std::string scale =
-      ScaleOf(ReadStrip(files, (f.root / "rec/100.hea/MLII/00H01M/01M00S/01M00S01.CAR").string()));
+      ScaleOf(ReadStrip(files, (f.root / "rec/100.hea/MLII/00H01M/01M00S/01M00S00.CAR").string()));
   importing::Scratch s;
   auto imported = importing::RunImport(s, {kRecord100.string(), "--signal", "MLII", "--start",
-                                           std::to_string(static_cast<double>(StripStart(647)) / kStripRate),
+                                           std::to_string(StripSeconds(600)),
                                            "--scale", scale, "--out", (f.root / "imported").string()});
   ASSERT_EQ(imported.exitCode, 0) << imported.err;
   auto fromFile = Analyse(f.root, f.root / "imported", f.root / "home2", "{Right}{Right}");
@@ -550,7 +559,7 @@ TEST(RecordFoldersScenario, StripsEqualTheImportersFileForTheSameStart) {
     auto out = s / ("out" + std::to_string(strip));
     fs::create_directories(out);
     auto run = importing::RunImport(s, {kRecord100.string(), "--signal", c.signal, "--start",
-                                        std::to_string(static_cast<double>(StripStart(strip)) / kStripRate),
+                                        std::to_string(StripSeconds(strip)),
                                         "--scale", ScaleOf(bytes), "--out", out.string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     ASSERT_EQ(run.Names().size(), 1u);
@@ -641,13 +650,93 @@ TEST(RecordFoldersScenario, EveryStripOfARecordTakesTheImportersScale) {
     auto out = s / ("out" + std::string(lead) + std::to_string(strip));
     fs::create_directories(out);
     auto run = importing::RunImport(s, {(f.root / "grow.hea").string(), "--signal", lead, "--start",
-                                        std::to_string(static_cast<double>(StripStart(strip)) / kStripRate), "--out",
+                                        std::to_string(StripSeconds(strip)), "--out",
                                         out.string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.err.find("scale " + scale + " px/mV chosen"), std::string::npos) << run.err;
     ASSERT_EQ(run.Names().size(), 1u);
     EXPECT_EQ(bytes, scenario::ReadFile(out / run.Names()[0]));
   }
+}
+
+namespace {
+// Every strip below a folder of a record, in start order: the paths the
+// folders list, each folder entered in turn.
+void StripsBelow(HostFileSystem& files, const std::string& dir, std::vector<std::string>& out) {
+  for (const auto& [name, kind] : Listed(files, dir)) {
+    if (kind == HostKind::Directory)
+      StripsBelow(files, dir + "/" + name, out);
+    else
+      out.push_back(dir + "/" + name);
+  }
+}
+}  // namespace
+
+// Every strip of a record's folder, of both its signals, is byte for byte
+// the strip velmor-import writes without --scale from the time its name
+// says, as --all --step 0.1 writes them: record 100 as it is, and its first
+// five minutes read at 2.5 times its gain, where strips alone would choose
+// scales of their own.
+TEST(RecordFoldersScenario, EveryStripOfTheFoldersIsTheImportersFromItsNamedStart) {
+  Fixture f;
+  fs::create_symlink(kRecord100.string() + ".dat", f.root / "100.dat");
+  std::vector<int> mlii, v5;
+  reference::Record100(kRecord100, 108000, mlii, v5);
+  auto sum = [](const std::vector<int>& v) {
+    return std::to_string(static_cast<std::int16_t>(std::accumulate(v.begin(), v.end(), 0u) & 0xFFFF));
+  };
+  f.Write("loud.hea", "100 2 360 108000\n100.dat 212 80 11 1024 995 " + sum(mlii) + " 0 MLII\n100.dat 212 80 11 1024 1011 " +
+                          sum(v5) + " 0 V5\n");
+  importing::Scratch s;
+  PosixFiles posix;
+  RecordFolders files(posix, "test");
+  for (const fs::path& record : {fs::path(kRecord100.string() + ".hea"), f.root / "loud.hea"}) {
+    const std::string scale = ImportersScale(s, record);
+    for (const char* signal : {"MLII", "V5"}) {
+      SCOPED_TRACE(record.filename().string() + " " + signal);
+      std::vector<std::string> strips;
+      StripsBelow(files, (record / signal).string(), strips);
+      ASSERT_GT(strips.size(), 2000u);
+      const fs::path out = s / (record.stem().string() + signal);
+      fs::create_directories(out);
+      auto run = importing::RunImport(s, {record.string(), "--signal", signal, "--all", "--step", "0.1", "--out",
+                                          out.string()});
+      ASSERT_EQ(run.exitCode, 0) << run.err;
+      EXPECT_NE(run.err.find("scale " + scale + " px/mV chosen"), std::string::npos) << run.err;
+      const auto names = run.Names();
+      ASSERT_EQ(names.size(), strips.size());
+      long long differ = 0;
+      for (std::size_t k = 0; k < strips.size(); ++k) {
+        const std::string bytes = ReadStrip(files, strips[k]);
+        if (ScaleOf(bytes) != scale) ADD_FAILURE() << strips[k] << " at " << ScaleOf(bytes);
+        if (bytes != scenario::ReadFile(out / names[k]) && differ++ < 3) ADD_FAILURE() << strips[k] << " differs";
+      }
+      EXPECT_EQ(differ, 0);
+    }
+  }
+}
+
+// Successive strips of a folder start a tenth of a second apart, 17.25
+// samples: four neighbours sample a beat at four instants a quarter of a
+// sample apart, each where the source resampled here puts it.
+TEST(RecordFoldersScenario, NeighbouringStripsSampleEachBeatAnew) {
+  PosixFiles posix;
+  RecordFolders files(posix, "test");
+  std::vector<int> mlii, v5;
+  reference::Record100(kRecord100, 650000, mlii, v5);
+  std::vector<double> x(mlii.size());
+  std::transform(mlii.begin(), mlii.end(), x.begin(), [](int v) { return (v - 1024) / 200.0; });
+  std::set<int> peaks;
+  for (const char* name : {"10M00S00.CAR", "10M00S10.CAR", "10M00S20.CAR", "10M00S30.CAR"}) {
+    SCOPED_TRACE(name);
+    const std::string bytes = ReadStrip(files, kRecord100.string() + ".hea/MLII/00H10M/10M00S/" + name);
+    const importing::Car car = importing::ParseCar(bytes);
+    const double seconds = 600 + (name[6] - '0') * 0.1;
+    reference::ExpectStripFollows(car, x, 360, seconds * kStripRate, 60, name);
+    // The first R of the strip, as high as this strip's instants see it.
+    peaks.insert(*std::min_element(car.samples.begin(), car.samples.begin() + 120));
+  }
+  EXPECT_GE(peaks.size(), 3u) << "the same R seen at different heights";
 }
 
 // The record's scale is weighed once and kept in the user's cache, under
@@ -779,8 +868,8 @@ TEST(RecordFoldersScenario, EachFormatOpensAsAFolderOfTheImportersStrips) {
 TEST(RecordFoldersScenario, ImportStepMakesEachStripFromItsOwnStart) {
   importing::Scratch s;
   fs::create_directories(s / "step");
-  const std::string start = std::to_string(static_cast<double>(StripStart(100)) / kStripRate);
-  auto stepped = importing::RunImport(s, {kRecord100.string(), "--start", start, "--step", "0.0928", "--count", "3",
+  const std::string start = std::to_string(StripSeconds(100));
+  auto stepped = importing::RunImport(s, {kRecord100.string(), "--start", start, "--step", "0.1", "--count", "3",
                                           "--scale", "60", "--out", (s / "step").string()});
   ASSERT_EQ(stepped.exitCode, 0) << stepped.err;
   ASSERT_EQ(stepped.Names().size(), 3u);
@@ -788,7 +877,7 @@ TEST(RecordFoldersScenario, ImportStepMakesEachStripFromItsOwnStart) {
     auto one = s / ("one" + std::to_string(k));
     fs::create_directories(one);
     auto run = importing::RunImport(s, {kRecord100.string(), "--start",
-                                        std::to_string(static_cast<double>(StripStart(100 + k)) / kStripRate),
+                                        std::to_string(StripSeconds(100 + k)),
                                         "--scale", "60", "--out", one.string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     ASSERT_EQ(run.Names().size(), 1u);
@@ -803,7 +892,7 @@ TEST(RecordFoldersScenario, ImportStepMakesEachStripFromItsOwnStart) {
   PosixFiles posix;
   RecordFolders files(posix, "test");
   fs::create_directories(s / "all");
-  auto all = importing::RunImport(s, {(f.root / "two.hea").string(), "--all", "--step", "0.0928", "--scale", "60",
+  auto all = importing::RunImport(s, {(f.root / "two.hea").string(), "--all", "--step", "0.1", "--scale", "60",
                                       "--out", (s / "all").string()});
   ASSERT_EQ(all.exitCode, 0) << all.err;
   EXPECT_EQ(all.Names().size(), Listed(files, f.root / "two.hea").size());

@@ -145,8 +145,8 @@ TEST(RecordOverview, ResultsListTheBeatsInsideTheStrip) {
   auto results = nlohmann::json::parse(scenario::ReadFile(f.root / "results.json"));
   ASSERT_EQ(results["analyses"].size(), 1u);
   const auto& listed = results["analyses"][0]["beats"];
-  // 100.atr's beats from 60.01 s (strip 647's start) for 296 samples.
-  const double start = 647 * 16 / 172.5, end = start + 296 / 172.5;
+  // 100.atr's beats from 60 s (strip 600's start) for 296 samples.
+  const double start = 60.0, end = start + 296 / 172.5;
   nlohmann::json want = nlohmann::json::array();
   for (auto [sample, type] : importing::MitBeats(kRecord100.string() + ".atr"))
     if (type == 1 && sample / 360.0 >= start && sample / 360.0 < end)

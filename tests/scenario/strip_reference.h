@@ -109,12 +109,12 @@ inline std::vector<double> Resampled(const std::vector<double>& x, double rate, 
 // the signal x in mV at `rate`, the strip beginning at output sample
 // `first` of the record: every sample within one pixel of where the
 // reference puts it, held at the trace panel's edges as the importer holds.
-inline void ExpectStripFollows(const importing::Car& car, const std::vector<double>& x, double rate, long long first,
+inline void ExpectStripFollows(const importing::Car& car, const std::vector<double>& x, double rate, double first,
                                int scale, const std::string& what) {
   ASSERT_EQ(car.samples.size(), 297u) << what;
   EXPECT_EQ(car.samples[296], scale) << what;
   std::vector<double> v(296);
-  for (int i = 0; i < 296; ++i) v[static_cast<std::size_t>(i)] = At(x, rate, static_cast<double>(first + i) / 172.5);
+  for (int i = 0; i < 296; ++i) v[static_cast<std::size_t>(i)] = At(x, rate, (first + i) / 172.5);
   std::vector<double> sorted = v;
   std::nth_element(sorted.begin(), sorted.begin() + 148, sorted.end());
   const double median = sorted[148];

@@ -123,7 +123,7 @@ TEST(WfdbSegments, LayoutGapAndMissingSignalFollowRecord100) {
   // lacks it, the level before holds: a flat trace on the median row.
   auto early = Import(m.s, {m.Path("multi"), "--signal", "V5", "--start", "12"}, "v5");
   ASSERT_EQ(early.size(), 1u);
-  reference::ExpectStripFollows(early[0], v5, 360, std::llround(12 * 172.5), 60, "V5");
+  reference::ExpectStripFollows(early[0], v5, 360, 12 * 172.5, 60, "V5");
   for (const auto& args : {std::vector<std::string>{"--start", "21"}, {"--signal", "V5", "--start", "30"}}) {
     std::vector<std::string> all{m.Path("multi")};
     all.insert(all.end(), args.begin(), args.end());

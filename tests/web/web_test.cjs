@@ -380,11 +380,11 @@ async function main() {
     const withRecord = makeDrive("c-record", Object.fromEntries(recordFiles.map((f) => [path.basename(f), fs.readFileSync(f)])));
     await typeKeys(page, "{Down}{Enter}");
     await expectPicture(page, withRecord, "{Down}{Enter}", "the chooser shows the record as <100.HEA>");
-    // [C:..] <..> <100.HEA>; [C:..] <..> <MLII>; <00H00M> <00H01M>; <00M50S> <01M00S>; 01M00S00 01M00S01.
+    // [C:..] <..> <100.HEA>; [C:..] <..> <MLII>; <00H00M> <00H01M>; <00M50S> <01M00S>; 01M00S00.CAR, its first strip.
     const toStrip = "{Right}{Right}{Enter}{Right}{Right}{Enter}{Right}{Right}{Right}{Enter}{Right}{Right}{Enter}{Right}{Right}";
     await typeKeys(page, toStrip);
     let recordKeys = `{Down}{Enter}${toStrip}`;
-    await expectPicture(page, withRecord, recordKeys, "the strip 01M00S01.CAR in <100.HEA>\\<MLII>\\<00H01M>\\<01M00S>");
+    await expectPicture(page, withRecord, recordKeys, "the strip 01M00S00.CAR in <100.HEA>\\<MLII>\\<00H01M>\\<01M00S>");
     for (const [part, what] of [[`{Enter}${"{Enter}".repeat(8)}`, "the strip's interval screen"],
       ["{Space}{Space}N{Space}{Space}{Space}{Space}K{Space}", "a P-Q interval measured on the strip"]]) {
       await typeKeys(page, part);

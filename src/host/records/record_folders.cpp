@@ -75,7 +75,7 @@ bool MakeStripBytes(const EcgRecord& record, const RecordTree& tree, int scale, 
   const SignalFolder& folder = tree.signals[static_cast<std::size_t>(node.signal)];
   const long long first = StripStart(node.unit);
   PatientHeader header;
-  if (!StripHeader(record.facts, HeaderChoices{}, static_cast<double>(first) / kStripRate, header, error)) return false;
+  if (!StripHeader(record.facts, HeaderChoices{}, StripSeconds(node.unit), header, error)) return false;
   Strips strips;
   if (!MakeStrips(record, folder.signal, first, 1, scale, nullptr, strips, error)) return false;
   bytes = CardiogramBytes(header, strips.traces[0]);
@@ -302,7 +302,7 @@ std::shared_ptr<const RecordStrip> RecordFolders::Described(const Strip& s) {
   const auto slash = opened.path.rfind('/');
   out->fileName = slash == std::string::npos ? opened.path : opened.path.substr(slash + 1);
   out->signal = opened.tree.signals[static_cast<std::size_t>(s.node.signal)].signal;
-  out->startSeconds = static_cast<double>(StripStart(s.node.unit)) / kStripRate;
+  out->startSeconds = StripSeconds(s.node.unit);
   out->seconds = kStripSamples / kStripRate;
   out->beats = opened.beats;
   return out;

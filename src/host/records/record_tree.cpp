@@ -9,9 +9,10 @@
 #include "platform/cp866.h"
 
 namespace {
-// The span of one folder of each level, in the workstation's samples (172.5
-// a second): 10 s, a minute, an hour, a day. Level 0 is one strip's step.
-constexpr std::array<long long, 5> kSpan = {kFolderStep, 1725, 10350, 621000, 14904000};
+// The span of one folder of each level, in quarters of the workstation's
+// samples (690 a second): 10 s, a minute, an hour, a day. Level 0 is one
+// strip's step.
+constexpr std::array<long long, 5> kSpan = {kFolderStep, 6900, 41400, 2484000, 59616000};
 constexpr int kTopmost = 4;
 
 // Folders of a level a signal of n strips needs (strips themselves at 0).
@@ -57,7 +58,7 @@ std::string Printed(const char* format, long long a, long long b = 0, long long 
 std::string NodeName(int level, long long unit) {
   switch (level) {
     case 0: {
-      long long hundredths = StripStart(unit) * 200 / 345, seconds = hundredths / 100;
+      long long hundredths = StripStart(unit) * 10 / 69, seconds = hundredths / 100;
       return Printed("%02lldM%02lldS%02lld.CAR", seconds / 60 % 60, seconds % 60, hundredths % 100);
     }
     case 1: return Printed("%02lldM%02lldS", unit / 6 % 60, unit % 6 * 10);
@@ -80,10 +81,9 @@ RecordTree PlanRecordTree(const EcgRecord& record) {
   for (std::size_t i = 0; i < record.signals.size(); ++i) {
     const EcgSignal& sig = record.signals[i];
     if (!GivesStrips(sig)) continue;
-    long long out = OutputSamples(sig);
     SignalFolder f;
     f.signal = static_cast<int>(i);
-    f.strips = (out - kStripSamples) / kFolderStep + 1;
+    f.strips = (LastQuarter(sig) - (kStripSamples - 1) * kQuarters) / kFolderStep + 1;
     while (f.topLevel < kTopmost && Units(f.strips, f.topLevel) > kFolderEntries) ++f.topLevel;
     f.hostName = FolderName(sig.label, taken, i + 1);
     tree.signals.push_back(std::move(f));

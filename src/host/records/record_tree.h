@@ -12,11 +12,15 @@
 
 #include "formats/ecg_record.h"
 
-// Strips start this many of the workstation's samples apart. The cursors
-// reach samples 5 to 279 of a strip (274 samples from first to last), and two
-// beats 1.5 s apart lie at most 259 samples apart on that grid, so some strip
-// in every 16 consecutive starts holds both within reach.
-inline constexpr long long kFolderStep = 16;
+// Strips start a tenth of a second apart: 17 and a quarter of the
+// workstation's samples, counted in quarters. Each beat is so sampled at
+// four instants a quarter of a sample apart in four neighbouring strips, and
+// every start is a whole hundredth of a second, as its name says. The
+// cursors reach samples 5 to 279 of a strip (274 samples from first to
+// last), so some strip holds both of two beats within reach while they lie
+// up to 274 - 17.25 samples (1.49 s) apart.
+inline constexpr long long kFolderStep = 69;
+
 // A level holds at most this many entries before it is grouped in time
 // folders: one chooser page.
 inline constexpr long long kFolderEntries = 75;
@@ -54,5 +58,7 @@ std::optional<TreeNode> FindTreeNode(const RecordTree& tree, const std::vector<s
 // folders from strips.
 void EachTreeChild(const RecordTree& tree, const TreeNode& node,
                    const std::function<void(std::string name, bool dir, const TreeNode& child)>& take);
-// Where a strip starts, in the workstation's samples from the record's start.
+// Where a strip starts, in quarters of the workstation's samples from the
+// record's start, and in seconds.
 inline long long StripStart(long long strip) { return strip * kFolderStep; }
+inline double StripSeconds(long long strip) { return static_cast<double>(strip) / 10; }
