@@ -343,7 +343,7 @@ TEST(PdfReport, AStripOfARecordOfTwoLeadsGainsALandscapePageOfItsLeads) {
   EXPECT_NE(sizes.find("Page    " + last + " size:  841.89 x 595.276 pts (A4)"), std::string::npos) << sizes;
   const std::string text =
       Output("pdftotext -layout -f " + last + " -l " + last + " " + scenario::Quote(pdf.string()) + " -");
-  for (const char* w : {"Учетный номер 100", "Измеряемое отведение MLII, участок 60.01 - 61.73 с", "MLII", "V5",
+  for (const char* w : {"Учетный номер 100", "Измеряемое отведение MLII, участок 60.00 - 61.72 с", "MLII", "V5",
                         "Скорость 25 мм/с", "Усиление 10 мм/мВ"})
     EXPECT_NE(text.find(w), std::string::npos) << w << "\n" << text;
 

@@ -470,7 +470,7 @@ scenario::Run Analyse(const fs::path& drive, const fs::path& cwd, const fs::path
 }  // namespace
 
 // Into <100.HEA>, its MLII folder, a minute and a ten-second folder, and a
-// strip 60.01 s into the record: the analysis screens are those of the same
+// strip 60 s into the record: the analysis screens are those of the same
 // strip written by velmor-import, and the record's files are untouched.
 TEST(RecordFoldersScenario, AStripOpenedFromRecord100AnalysesAsTheImportedOne) {
   Fixture f;

@@ -40,7 +40,7 @@ std::string Spaces(int n) {
   return s;
 }
 
-// Record 100's strip 60.01 s in (its MLII folder, a minute and a ten-second
+// Record 100's strip 60 s in (its MLII folder, a minute and a ten-second
 // folder), the form as it stands, the interval cursor over two beats.
 scenario::Run OpenStrip(const fs::path& root, const std::vector<std::string>& more) {
   std::vector<std::string> args = {"--drive", "C=" + root.string(), "--home", (root / "home").string(), "--cwd",
