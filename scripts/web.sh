@@ -33,6 +33,7 @@ cmake --build "$build" -j"$(nproc)" >&2
 # versions src/host/web/page/package.json pins, beside the programs.
 npm_dir=$build/npm
 if ! cmp -s src/host/web/page/package.json "$npm_dir/package.json"; then
+  command -v npm >/dev/null || { echo "web.sh: npm is missing: it installs the page's DICOM parser" >&2; exit 1; }
   rm -rf "$npm_dir"
   mkdir -p "$npm_dir"
   cp src/host/web/page/package.json "$npm_dir/"
