@@ -127,7 +127,7 @@ TEST(RecordOverview, Record100sStripShowsItsRecordAndItsBeatLabels) {
     EXPECT_TRUE(std::any_of(beats.begin(), beats.end(), [&](auto b) { return b.first == sample; })) << sample;
 }
 
-TEST(RecordOverview, ResultsListTheBeatsInsideTheStrip) {
+TEST(RecordOverview, ResultsListTheBeatsInsideTheStripAndTheStripIsToldOnce) {
   Fixture f;
   CopyRecord100(f.root / "rec");
   fs::create_directories(f.root / "home");
@@ -139,9 +139,12 @@ TEST(RecordOverview, ResultsListTheBeatsInsideTheStrip) {
   keys += "{Space}{Enter}{Esc}{Esc}";
   auto run = scenario::RunHeadless({"--drive", "C=" + f.root.string(), "--home", (f.root / "home").string(), "--cwd",
                                     (f.root / "rec").string(), "--clock", "1998-03-05 09:58:00", "--keys", keys,
-                                    "--results", (f.root / "results.json").string()},
+                                    "--results", (f.root / "results.json").string(), "--overview", f.root.string()},
                                    "overview");
   ASSERT_EQ(run.exitCode, 0) << run.err;
+  // One strip opened, one overview, though the PDF report reads the strip's header back.
+  EXPECT_TRUE(fs::exists(f.root / "overview-1.png"));
+  EXPECT_FALSE(fs::exists(f.root / "overview-2.png"));
   auto results = nlohmann::json::parse(scenario::ReadFile(f.root / "results.json"));
   ASSERT_EQ(results["analyses"].size(), 1u);
   const auto& listed = results["analyses"][0]["beats"];

@@ -255,7 +255,10 @@ int RecordFolders::Open(const std::string& path, bool write, int& handle) {
   auto place = Locate(path);
   if (!place) {
     // A cardiogram of the host's own: nothing of a record stands beside it.
-    if (onStrip && EndsWithNoCase(path, ".car")) onStrip(nullptr);
+    if (onStrip && EndsWithNoCase(path, ".car")) {
+      told_.clear();
+      onStrip(nullptr);
+    }
     return real_.Open(path, write, handle);
   }
   if (place->rest.empty()) return kDosAccessDenied;
@@ -285,7 +288,12 @@ int RecordFolders::Read(int handle, std::span<std::uint8_t> into, std::size_t& g
       s.bytes.clear();
       std::fprintf(stderr, "%s: %s: %s\n", program_.c_str(), Escaped(s.record->path).c_str(), Escaped(error).c_str());
     } else if (onStrip) {
-      onStrip(Described(s));
+      std::string which = s.record->path + '\n' + std::to_string(s.record->stamp) + ' ' +
+                          std::to_string(s.node.signal) + ' ' + std::to_string(s.node.unit);
+      if (which != told_) {
+        told_ = std::move(which);
+        onStrip(Described(s));
+      }
     }
   }
   got = std::min(into.size(), s.bytes.size() - std::min(s.at, s.bytes.size()));

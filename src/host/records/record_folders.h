@@ -37,7 +37,8 @@ class RecordFolders : public HostFileSystem {
   bool Virtual(const std::string& path);
 
   // Hears of each cardiogram the program loads: the record strip it read,
-  // or nullptr for a cardiogram file of the host's own.
+  // or nullptr for a cardiogram file of the host's own. The same strip read
+  // again (the PDF report reads its header back) is not told again.
   std::function<void(std::shared_ptr<const RecordStrip>)> onStrip;
 
   struct Opened;
@@ -53,6 +54,7 @@ class RecordFolders : public HostFileSystem {
   std::string program_;
   std::vector<std::shared_ptr<const Opened>> recent_;  // newest last
   std::map<int, std::unique_ptr<Strip>> strips_;
+  std::string told_;  // the strip onStrip heard of last; empty after a file of the host's
   int nextHandle_;
 };
 
