@@ -275,12 +275,21 @@ void SortByText(std::vector<std::uint32_t>& indices, const NameAt& nameAt) {
   for (std::size_t k = 0; k < keys.size(); ++k) indices[k] = keys[k].second;
 }
 
-// Sorts indices by DOS name, in place: a name's twelve bytes, zero past
-// its end, compare as the name does.
+// Sorts indices of different DOS names by name: twelve bytes at most, two
+// numbers to compare.
 void SortByDosName(std::vector<std::uint32_t>& indices, const std::vector<DosName>& dos) {
-  std::sort(indices.begin(), indices.end(), [&dos](std::uint32_t a, std::uint32_t b) {
-    return std::memcmp(dos[a].chars.data(), dos[b].chars.data(), dos[a].chars.size()) < 0;
-  });
+  struct Key {
+    std::uint64_t high, low;  // the name's first 8 bytes; its last 4, then the index
+    bool operator<(const Key& o) const { return high != o.high ? high < o.high : low < o.low; }
+  };
+  std::vector<Key> keys;
+  keys.reserve(indices.size());
+  for (std::uint32_t i : indices) {
+    const std::string_view n = dos[i].view();
+    keys.push_back({BytesAt(n, 0, 8), BytesAt(n, 8, 4) << 32 | i});
+  }
+  std::sort(keys.begin(), keys.end());
+  for (std::size_t k = 0; k < keys.size(); ++k) indices[k] = static_cast<std::uint32_t>(keys[k].low);
 }
 
 // The aliases given out in one naming, as the indices of the entries that
