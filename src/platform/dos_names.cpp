@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <charconv>
 #include <cstring>
 #include <functional>
 #include <iterator>
@@ -78,12 +79,26 @@ AliasStem MakeStem(std::string_view hostName) {
 
 // The alias numbered n, its letters cut so that the whole is at most `most`
 // characters.
-std::string AliasName(const AliasStem& stem, int n, std::size_t most = 12) {
-  std::string tail = "~" + std::to_string(n);
-  std::string ext = stem.ext.empty() ? "" : "." + stem.ext;
-  std::size_t room = std::min<std::size_t>(8, most - std::min(most, ext.size()));
-  std::string base = stem.base.substr(0, room > tail.size() ? room - tail.size() : 0);
-  return base + tail + ext;
+DosName AliasName(const AliasStem& stem, int n, std::size_t most = 12) {
+  // Made in place: a directory of a hundred thousand long names asks for
+  // as many.
+  char tail[12] = {'~'};
+  const std::size_t tailSize = static_cast<std::size_t>(std::to_chars(tail + 1, tail + sizeof tail, n).ptr - tail);
+  const std::size_t extSize = stem.ext.empty() ? 0 : stem.ext.size() + 1;
+  const std::size_t room = std::min<std::size_t>(8, most - std::min(most, extSize));
+  const std::size_t baseSize = std::min(stem.base.size(), room > tailSize ? room - tailSize : 0);
+  DosName out;
+  auto put = [&out](std::string_view part) {
+    for (char c : part)
+      if (out.size < out.chars.size()) out.chars[out.size++] = c;
+  };
+  put(std::string_view(stem.base).substr(0, baseSize));
+  put({tail, tailSize});
+  if (extSize) {
+    put(".");
+    put(stem.ext);
+  }
+  return out;
 }
 }  // namespace
 
@@ -398,31 +413,30 @@ void ClaimOwnNames(Naming& w) {
 // stopped, so that a directory of thousands of similar long names stays
 // quick. An entry no alias can be made for keeps the empty name.
 void GiveAliases(Naming& w) {
-  auto taken = [&](const std::string& name) {
+  auto taken = [&](std::string_view name) {
     auto at = std::lower_bound(w.claimed.begin(), w.claimed.end(), name,
-                               [&](std::uint32_t i, const std::string& v) { return w.out[i].view() < v; });
+                               [&](std::uint32_t i, std::string_view v) { return w.out[i].view() < v; });
     return (at != w.claimed.end() && w.out[*at].view() == name) || w.aliasesUsed.Has(name);
   };
   SortByText(w.needAlias, w.hostName);
   w.aliasesUsed.Expect(w.kept.size() + w.needAlias.size());
   std::unordered_map<std::string, int> nextNumber;
   // Names in host name order mostly share their stem with the one before.
-  std::string lastStem;
+  AliasStem last;
   int* counter = nullptr;
   for (std::uint32_t i : w.needAlias) {
     w.out[i] = DosName();
     AliasStem stem = MakeStem(w.hostName(i));
-    std::string key = stem.base + "." + stem.ext;
-    if (!counter || key != lastStem) {
-      counter = &nextNumber[key];
-      lastStem = std::move(key);
+    if (!counter || stem.base != last.base || stem.ext != last.ext) {
+      counter = &nextNumber[stem.base + "." + stem.ext];
+      last = stem;
     }
     int& number = *counter;
     if (number == 0) number = 1;
     for (; number <= 9999999; ++number) {
-      std::string alias = AliasName(stem, number, w.Most(i));
-      if (!taken(alias)) {
-        w.out[i] = DosName(alias);
+      const DosName alias = AliasName(stem, number, w.Most(i));
+      if (!taken(alias.view())) {
+        w.out[i] = alias;
         w.aliasesUsed.Insert(i);
         ++number;
         break;
