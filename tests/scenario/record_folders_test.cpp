@@ -688,6 +688,17 @@ TEST(RecordFoldersScenario, EveryStripOfTheFoldersIsTheImportersFromItsNamedStar
   f.Write("loud.hea", "100 2 360 108000\n100.dat 212 80 11 1024 995 " + sum(mlii) + " 0 MLII\n100.dat 212 80 11 1024 1011 " +
                           sum(v5) + " 0 V5\n");
   importing::Scratch s;
+  struct MemoryScratch {
+    fs::path root;
+    MemoryScratch() {
+      char name[] = "/dev/shm/velmor-strips-XXXXXX";
+      if (fs::is_directory("/dev/shm") && mkdtemp(name)) root = name;
+    }
+    ~MemoryScratch() {
+      std::error_code ec;
+      if (!root.empty()) fs::remove_all(root, ec);
+    }
+  } fastScratch;
   PosixFiles posix;
   RecordFolders files(posix, "test");
   for (const fs::path& record : {fs::path(kRecord100.string() + ".hea"), f.root / "loud.hea"}) {
@@ -697,7 +708,9 @@ TEST(RecordFoldersScenario, EveryStripOfTheFoldersIsTheImportersFromItsNamedStar
       std::vector<std::string> strips;
       StripsBelow(files, (record / signal).string(), strips);
       ASSERT_GT(strips.size(), 2000u);
-      const fs::path out = s / (record.stem().string() + signal);
+      // Some 18,000 files a signal: in memory where the machine has a
+      // place for that, where they cost no disk.
+      const fs::path out = (fastScratch.root.empty() ? s.root : fastScratch.root) / (record.stem().string() + signal);
       fs::create_directories(out);
       auto run = importing::RunImport(s, {record.string(), "--signal", signal, "--all", "--step", "0.1", "--out",
                                           out.string()});
