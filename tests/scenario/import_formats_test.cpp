@@ -312,16 +312,18 @@ TEST(ImportFormats, AModuleInTheWorkingDirectoryIsNeverLoadedWithoutProc) {
 #endif
   if (std::system("unshare --mount --propagation private true >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "needs a mount namespace (unshare as the superuser)";
+#ifdef __SANITIZE_ADDRESS__
+  // AddressSanitizer's run-time reads /proc at the program's exit whatever
+  // its options say, and stops the run that hides it with an error.
+  GTEST_SKIP() << "a sanitizer build's run-time needs /proc";
+#endif
   Scratch s;
-  // The leak checker of a sanitizer build reads /proc, which this run hides:
-  // it is left out there.
   std::filesystem::copy_file(VELMOR_PLANTED_MODULE, s / "velmor-aecg.so");
   std::string digits;
   for (int i = 0; i < 2000; ++i) digits += std::to_string(i % 200) + " ";
   s.Write("rec.xml", Aecg(digits));
   const std::string run = "mount -t tmpfs none /proc && test ! -e /proc/self/exe && cd " + scenario::Quote(s.root.string()) +
-                          " && exec env ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\" " + scenario::Quote(VELMOR_IMPORT) +
-                          " --list rec.xml";
+                          " && exec " + scenario::Quote(VELMOR_IMPORT) + " --list rec.xml";
   const std::string out = (s / "out.txt").string();
   const int status = std::system(("unshare --mount --propagation private sh -c " + scenario::Quote(run) + " >" +
                                   scenario::Quote(out) + " 2>&1")
