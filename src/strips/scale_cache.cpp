@@ -122,8 +122,8 @@ bool MakeDirectory(const std::string& dir) {
 }  // namespace
 
 std::string ScaleCacheDirectory() {
-  // A relative XDG_CACHE_HOME is to be ignored, as the base directory
-  // specification says.
+  // A relative XDG_CACHE_HOME is ignored, as the XDG base directory rules
+  // have it.
   const char* xdg = std::getenv("XDG_CACHE_HOME");
   if (xdg && xdg[0] == '/') return std::string(xdg) + "/velmor";
   const char* home = std::getenv("HOME");
