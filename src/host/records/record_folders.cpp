@@ -96,8 +96,6 @@ std::shared_ptr<const std::vector<BeatLabel>> BeatsOf(const EcgRecord& record, c
 }
 }  // namespace
 
-
-
 namespace {
 // The readers' extensions, read once from the registry, since a listing asks
 // after every name of a directory that may hold 100,000: most names end in
@@ -152,7 +150,7 @@ bool IsRecordFile(const std::string& path, std::string_view name) {
 }
 
 RecordFolders::RecordFolders(HostFileSystem& real, std::string program)
-    : real_(real), program_(std::move(program)), nextHandle_(kFirstStripHandle) {}
+    : ForwardingFiles(real), program_(std::move(program)), nextHandle_(kFirstStripHandle) {}
 
 RecordFolders::~RecordFolders() = default;
 
@@ -316,30 +314,9 @@ std::shared_ptr<const RecordStrip> RecordFolders::Described(const Strip& s) {
   return out;
 }
 
-int RecordFolders::Create(const std::string& path, bool exclusive, int& handle) {
-  if (Virtual(path)) return exclusive && Stat(path) ? kDosFileExists : kDosAccessDenied;
-  return real_.Create(path, exclusive, handle);
-}
-
-int RecordFolders::Write(int handle, std::span<const std::uint8_t> from, std::size_t& put) {
-  if (!strips_.count(handle)) return real_.Write(handle, from, put);
-  put = 0;
-  return kDosAccessDenied;
-}
-
 int RecordFolders::Close(int handle) {
   if (strips_.erase(handle)) return 0;
   return real_.Close(handle);
-}
-
-int RecordFolders::Rename(const std::string& from, const std::string& to) {
-  if (Virtual(from) || Virtual(to)) return kDosAccessDenied;
-  return real_.Rename(from, to);
-}
-
-int RecordFolders::Remove(const std::string& path) {
-  if (Virtual(path)) return kDosAccessDenied;
-  return real_.Remove(path);
 }
 
 std::string RecordFolders::RealPath(const std::string& path) {
@@ -359,5 +336,3 @@ std::string RecordFolders::RealPath(const std::string& path) {
   return out;
 }
 
-std::string RecordFolders::ExecutablePath() { return real_.ExecutablePath(); }
-std::string RecordFolders::WorkingDir() { return real_.WorkingDir(); }

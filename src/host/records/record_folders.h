@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "host/records/record_strip.h"
-#include "platform/host_files.h"
+#include "host/common/forwarding_files.h"
 
-class RecordFolders : public HostFileSystem {
+class RecordFolders : public ForwardingFiles {
  public:
   // program names the program in the line a strip that cannot be made
   // writes on standard error.
@@ -25,16 +25,12 @@ class RecordFolders : public HostFileSystem {
   std::optional<HostEntry> Stat(const std::string& path) override;
   int Open(const std::string& path, bool write, int& handle) override;
   int Read(int handle, std::span<std::uint8_t> into, std::size_t& got) override;
-  int Create(const std::string& path, bool exclusive, int& handle) override;
-  int Write(int handle, std::span<const std::uint8_t> from, std::size_t& put) override;
   int Close(int handle) override;
-  int Rename(const std::string& from, const std::string& to) override;
-  int Remove(const std::string& path) override;
   std::string RealPath(const std::string& path) override;
-  std::string ExecutablePath() override;
-  std::string WorkingDir() override;
   // Whether path is a record file shown as a folder, or lies inside one.
   bool Virtual(const std::string& path);
+  bool Shows(const std::string& path) override { return Virtual(path); }
+  bool Gave(int handle) override { return strips_.count(handle) != 0; }
 
   // Hears of each cardiogram the program loads: the record strip it read,
   // or nullptr for a cardiogram file of the host's own. The same strip read
@@ -50,7 +46,6 @@ class RecordFolders : public HostFileSystem {
   std::shared_ptr<const Opened> Record(const std::string& path, const HostEntry& entry);
   std::shared_ptr<const RecordStrip> Described(const Strip& strip);
 
-  HostFileSystem& real_;
   std::string program_;
   std::vector<std::shared_ptr<const Opened>> recent_;  // newest last
   std::map<int, std::unique_ptr<Strip>> strips_;

@@ -48,6 +48,10 @@ void EachLine(const std::string& text, Take take) {
 
 }  // namespace
 
+// Nothing is ever written in a record: what the records program shows is
+// refused as the desktop's record folders refuse it (ForwardingFiles).
+bool PageRecords::Shows(const std::string& path) { return Claimed(path); }
+
 void PageRecords::EachEntry(const std::string& dir, const std::function<void(HostEntry&&)>& take) {
   if (Claimed(dir)) {
     EachLine(Answer([&](char* out, int size) { return BrowserRecordsList(dir.c_str(), out, size); }), take);
@@ -87,32 +91,9 @@ int PageRecords::Read(int handle, std::span<std::uint8_t> into, std::size_t& got
   return answer < 0 ? -answer : 0;
 }
 
-// Nothing is ever written in a record: what the records program shows is
-// refused as the desktop's record folders refuse it.
-int PageRecords::Create(const std::string& path, bool exclusive, int& handle) {
-  if (Claimed(path)) return exclusive && Stat(path) ? kDosFileExists : kDosAccessDenied;
-  return real_.Create(path, exclusive, handle);
-}
-
-int PageRecords::Write(int handle, std::span<const std::uint8_t> from, std::size_t& put) {
-  if (!strips_.count(handle)) return real_.Write(handle, from, put);
-  put = 0;
-  return kDosAccessDenied;
-}
-
 int PageRecords::Close(int handle) {
   if (!strips_.erase(handle)) return real_.Close(handle);
   return BrowserRecordsClose(handle);
-}
-
-int PageRecords::Rename(const std::string& from, const std::string& to) {
-  if (Claimed(from) || Claimed(to)) return kDosAccessDenied;
-  return real_.Rename(from, to);
-}
-
-int PageRecords::Remove(const std::string& path) {
-  if (Claimed(path)) return kDosAccessDenied;
-  return real_.Remove(path);
 }
 
 std::string PageRecords::RealPath(const std::string& path) {
@@ -120,5 +101,3 @@ std::string PageRecords::RealPath(const std::string& path) {
   return Answer([&](char* out, int size) { return BrowserRecordsRealPath(path.c_str(), out, size); });
 }
 
-std::string PageRecords::ExecutablePath() { return real_.ExecutablePath(); }
-std::string PageRecords::WorkingDir() { return real_.WorkingDir(); }

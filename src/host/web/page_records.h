@@ -6,26 +6,24 @@
 #include <set>
 #include <string>
 
-#include "platform/host_files.h"
+#include "host/common/forwarding_files.h"
 
-class PageRecords : public HostFileSystem {
+class PageRecords : public ForwardingFiles {
  public:
-  explicit PageRecords(HostFileSystem& real) : real_(real) {}
+  explicit PageRecords(HostFileSystem& real) : ForwardingFiles(real) {}
 
+  bool Shows(const std::string& path) override;
+  bool Gave(int handle) override { return strips_.count(handle) != 0; }
+
+  // A path the records program claims is its business, and so is a handle
+  // it gave; everything else is the page's own files'.
   void EachEntry(const std::string& dir, const std::function<void(HostEntry&&)>& take) override;
   std::optional<HostEntry> Stat(const std::string& path) override;
+  std::string RealPath(const std::string& path) override;
   int Open(const std::string& path, bool write, int& handle) override;
   int Read(int handle, std::span<std::uint8_t> into, std::size_t& got) override;
-  int Create(const std::string& path, bool exclusive, int& handle) override;
-  int Write(int handle, std::span<const std::uint8_t> from, std::size_t& put) override;
   int Close(int handle) override;
-  int Rename(const std::string& from, const std::string& to) override;
-  int Remove(const std::string& path) override;
-  std::string RealPath(const std::string& path) override;
-  std::string ExecutablePath() override;
-  std::string WorkingDir() override;
 
  private:
-  HostFileSystem& real_;
   std::set<int> strips_;  // handles the records program gave
 };
