@@ -1,9 +1,11 @@
 # Refuses, in one layer's sources, an include that climbs or that names a
 # host header, and in an app layer a use of the emulated PC's devices. Run by
 # the build before the layer compiles:
-#   cmake -DLAYER=app|host -DALLOWED=a,b -DDIR=dir -DSTAMP=file [-DDEVICES=pc.h] -P check_layer.cmake
+#   cmake -DLAYER=app|host -DALLOWED=a,b [-DREFUSED=c,d] -DDIR=dir -DSTAMP=file [-DDEVICES=pc.h] -P check_layer.cmake
 # ALLOWED: the include prefixes the layer may use (its own, those of the
-# layers below, the shared records). DEVICES: the header of the PC, whose
+# layers below, the shared records). REFUSED: prefixes it may never use,
+# whatever it comes to be built on (the strip maker, the command line and the
+# importer name nothing of a program's own: host/, shell/, import/). DEVICES: the header of the PC, whose
 # fields (its devices) the layer reaches only through the platform's services.
 
 # Host headers an app or platform source must not name: the window toolkit,
@@ -15,6 +17,7 @@ set(host_headers
   "condition_variable" "future" "semaphore" "stop_token")
 
 string(REPLACE "," ";" ALLOWED "${ALLOWED}")
+string(REPLACE "," ";" REFUSED "${REFUSED}")
 file(GLOB files ${DIR}/*.cpp ${DIR}/*.h)
 set(problems "")
 foreach(file ${files})
@@ -29,6 +32,11 @@ foreach(file ${files})
       foreach(prefix ${ALLOWED})
         if(path STREQUAL prefix OR path MATCHES "^${prefix}/[^/]+$")
           set(ok TRUE)
+        endif()
+      endforeach()
+      foreach(prefix ${REFUSED})
+        if(path MATCHES "^${prefix}/")
+          set(ok FALSE)
         endif()
       endforeach()
       if(path MATCHES "\\.\\.")

@@ -29,13 +29,14 @@ function(velmor_layer_target target dir include_as check_as)
   file(GLOB checked CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.h)
   set(stamp ${CMAKE_BINARY_DIR}/layer_checks/${target}.ok)
   string(REPLACE ";" "," allowed "${VELMOR_ALLOWED_${target}}")
+  string(REPLACE ";" "," refused "${VELMOR_REFUSED_${target}}")
   # An app layer above the platform may not name the emulated PC's devices.
   set(devices "")
   if(check_as STREQUAL "app" AND NOT dir STREQUAL "src/platform")
     set(devices ${CMAKE_SOURCE_DIR}/src/platform/pc.h)
   endif()
   add_custom_command(OUTPUT ${stamp}
-    COMMAND ${CMAKE_COMMAND} -DLAYER=${check_as} -DALLOWED=${allowed}
+    COMMAND ${CMAKE_COMMAND} -DLAYER=${check_as} -DALLOWED=${allowed} -DREFUSED=${refused}
             -DDIR=${CMAKE_SOURCE_DIR}/${dir} -DSTAMP=${stamp} -DDEVICES=${devices}
             -P ${CMAKE_SOURCE_DIR}/cmake/check_layer.cmake
     DEPENDS ${checked} ${devices} ${CMAKE_SOURCE_DIR}/cmake/check_layer.cmake
