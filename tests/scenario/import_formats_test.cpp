@@ -312,11 +312,6 @@ TEST(ImportFormats, AModuleInTheWorkingDirectoryIsNeverLoadedWithoutProc) {
 #endif
   if (std::system("unshare --mount --propagation private true >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "needs a mount namespace (unshare as the superuser)";
-#ifdef __SANITIZE_ADDRESS__
-  // AddressSanitizer's run-time reads /proc at the program's exit whatever
-  // its options say, and stops the run that hides it with an error.
-  GTEST_SKIP() << "a sanitizer build's run-time needs /proc";
-#endif
   Scratch s;
   std::filesystem::copy_file(VELMOR_PLANTED_MODULE, s / "velmor-aecg.so");
   std::string digits;
