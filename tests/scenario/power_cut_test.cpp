@@ -26,7 +26,13 @@ struct Call {
 };
 
 bool StraceWorks() {
+#ifdef __SANITIZE_ADDRESS__
+  // A sanitizer build's leak checker cannot work under a tracer and says so
+  // in a report of its own: the traced runs are left to the plain build.
+  return false;
+#else
   return std::system("strace -qq -o /dev/null true >/dev/null 2>&1") == 0;
+#endif
 }
 
 // The syncs and renames of command (a shell command), in order; the fds
