@@ -140,28 +140,12 @@ void OpenPlainEdf(const std::string& path, const EdfHeader& h, std::shared_ptr<O
   record.facts.recordNumber = h.recording.empty() ? record.name : h.recording;
   record.facts.start = h.start;
   record.facts.startHasDate = true;
-  record.read = [file = std::move(file), layout, recordBytes, first0 = h.headerBytes, width = h.sampleBytes,
+  record.read = [file = std::move(file), layout, recordBytes, headerBytes = h.headerBytes, width = h.sampleBytes,
                  records = h.records](int signal, long long first, std::span<double> out, std::string& err) {
     const Layout& l = layout[static_cast<std::size_t>(signal)];
-    if (first < 0 || first + static_cast<long long>(out.size()) > l.samples * records)
-      return err = "samples past the end of the record", false;
-    // Whole data records are read a block at a time, and the signal's
-    // stretch of each taken from it.
-    const long long perBlock = std::max(1LL, (1LL << 20) / recordBytes);
-    std::vector<std::uint8_t> block;
-    for (std::size_t done = 0; done < out.size();) {
-      const long long at = first + static_cast<long long>(done), r0 = at / l.samples;
-      const long long r1 = std::min(records, std::min(r0 + perBlock, (first + static_cast<long long>(out.size()) - 1) / l.samples + 1));
-      block.resize(static_cast<std::size_t>((r1 - r0) * recordBytes));
-      if (!ReadAt(*file, first0 + r0 * recordBytes, block))
-        return err = "the EDF file ends or cannot be read at sample " + std::to_string(at), false;
-      for (long long k = at; k < r1 * l.samples && done < out.size(); ++k, ++done) {
-        const long long r = k / l.samples - r0, i = k % l.samples;
-        const std::uint8_t* p = block.data() + r * recordBytes + l.offset + i * width;
-        out[done] = static_cast<double>(LeSigned(p, width)) * l.gain + l.base;
-      }
-    }
-    return true;
+    const EdfSignalPlace at{headerBytes, recordBytes, records, width, l.offset, l.samples};
+    return ReadEdfSamples(
+        *file, at, first, out, [&l](std::int64_t v) { return static_cast<double>(v) * l.gain + l.base; }, err);
   };
 }
 
