@@ -107,7 +107,9 @@ TEST(NormJudgement, EachValueIsJudgedWithItsSignAsItIsShown) {
     EXPECT_EQ(n.outside, c.outside) << c.what << ": " << n.why;
     EXPECT_EQ(n.why.rfind(c.why, 0), 0u) << c.what << ": " << n.why;
     EXPECT_EQ(n.whyRu.rfind(c.whyRu, 0), 0u) << c.what << ": " << n.whyRu;
-    if (c.outside) EXPECT_TRUE(j.AnyOutside()) << c.what;
+    if (c.outside) {
+      EXPECT_TRUE(j.AnyOutside()) << c.what;
+    }
   }
 }
 

@@ -5,18 +5,13 @@
 #include <cstdio>
 #include <string>
 
+#include "host/pdf/module_page.h"
 #include "platform/cp866.h"
 
 namespace {
-constexpr double kPointsPerMm = 72.0 / 25.4;
 constexpr double kMmPerSecond = 25, kMmPerMillivolt = 10;
 constexpr double kPulseRoom = 10;  // mm before a row's trace, for its pulse
 
-struct Rgb {
-  double r, g, b;
-};
-// The first page's colours.
-constexpr Rgb kBlack{0, 0, 0}, kGrey{0.35, 0.35, 0.35}, kMinorLine{0.97, 0.72, 0.72}, kMajorLine{0.9, 0.35, 0.35};
 constexpr Rgb kOutline{0, 0.3, 0.8}, kBeat{0, 0.45, 0.2}, kOtherBeat{0.8, 0, 0};
 
 std::string Seconds(double s) {
@@ -25,46 +20,8 @@ std::string Seconds(double s) {
   return buf;
 }
 
-struct Sheet {
-  cairo_t* cr;
-  cairo_font_face_t* regular;
-  cairo_font_face_t* bold;
-
-  void Colour(Rgb c) const { cairo_set_source_rgb(cr, c.r, c.g, c.b); }
-  void Line(double x0, double y0, double x1, double y1, double width, Rgb c) const {
-    Colour(c);
-    cairo_set_line_width(cr, width);
-    cairo_move_to(cr, x0, y0);
-    cairo_line_to(cr, x1, y1);
-    cairo_stroke(cr);
-  }
-  // Text with its baseline at y; align 0 left, 0.5 centred.
-  void Text(double x, double y, const std::string& text, double points, bool strong, Rgb c, double align = 0) const {
-    cairo_set_font_face(cr, strong ? bold : regular);
-    cairo_set_font_size(cr, points / kPointsPerMm);
-    cairo_text_extents_t e;
-    cairo_text_extents(cr, text.c_str(), &e);
-    Colour(c);
-    cairo_move_to(cr, x - align * e.x_advance, y);
-    cairo_show_text(cr, text.c_str());
-  }
-};
-
-void Grid(const Sheet& s, double left, double top, double right, double bottom) {
-  cairo_set_line_cap(s.cr, CAIRO_LINE_CAP_BUTT);
-  // Minor lines first, so the major ones lie over them.
-  for (int pass = 0; pass < 2; ++pass) {
-    const double width = pass == 0 ? 0.1 : 0.2;
-    const Rgb colour = pass == 0 ? kMinorLine : kMajorLine;
-    for (int i = 0; i <= static_cast<int>(std::lround(right - left)); ++i)
-      if ((i % 5 == 0) == (pass == 1)) s.Line(left + i, top, left + i, bottom, width, colour);
-    for (int i = 0; i <= static_cast<int>(std::lround(bottom - top)); ++i)
-      if ((i % 5 == 0) == (pass == 1)) s.Line(left, top + i, right, top + i, width, colour);
-  }
-}
-
 // A 1 mV step held 0.2 s on the row's baseline, before its trace.
-void Pulse(const Sheet& s, const LeadPageTrace& t) {
+void Pulse(const Page& s, const LeadPageTrace& t) {
   const double base = t.baselineMm, up = base - kMmPerMillivolt, x = t.leftMm - 7;
   s.Colour(kBlack);
   cairo_set_line_width(s.cr, 0.3);
@@ -78,7 +35,7 @@ void Pulse(const Sheet& s, const LeadPageTrace& t) {
   cairo_stroke(s.cr);
 }
 
-void Trace(const Sheet& s, const LeadPageTrace& t) {
+void Trace(const Page& s, const LeadPageTrace& t) {
   if (t.millivolts.empty() || !(t.rate > 0)) return;
   s.Colour(kBlack);
   cairo_set_line_width(s.cr, 0.25);
@@ -92,7 +49,7 @@ void Trace(const Sheet& s, const LeadPageTrace& t) {
   cairo_stroke(s.cr);
 }
 
-void Outline(const Sheet& s, const LeadPage& page, const LeadPageTrace& t) {
+void Outline(const Page& s, const LeadPage& page, const LeadPageTrace& t) {
   if (!t.ownLead) return;
   const double from = std::max(page.stripStart, t.fromSeconds);
   const double to = std::min(page.stripStart + page.stripSeconds, t.toSeconds);
@@ -104,7 +61,7 @@ void Outline(const Sheet& s, const LeadPage& page, const LeadPageTrace& t) {
   cairo_stroke(s.cr);
 }
 
-void Labels(const Sheet& s, const LeadPage& page, const LeadPageTrace& t) {
+void Labels(const Page& s, const LeadPage& page, const LeadPageTrace& t) {
   for (const LeadPageBeat& b : page.beats)
     if (b.seconds >= t.fromSeconds && b.seconds < t.toSeconds)
       s.Text(t.leftMm + (b.seconds - t.fromSeconds) * kMmPerSecond, t.topMm + 3.5, std::string(1, b.label), 7, true,
@@ -114,7 +71,7 @@ void Labels(const Sheet& s, const LeadPage& page, const LeadPageTrace& t) {
 
 void DrawLeadPage(cairo_t* cr, cairo_font_face_t* regular, cairo_font_face_t* bold, const LeadPage& page,
                   const ConfirmedHeader& h) {
-  const Sheet s{cr, regular, bold};
+  const Page s{cr, regular, bold};
   if (page.traces.empty()) return;
   // The patient line as on the first page, then what this page shows.
   const auto utf8 = [](const std::string& cp866Text) { return cp866::ToUtf8(cp866Text); };
@@ -135,7 +92,7 @@ void DrawLeadPage(cairo_t* cr, cairo_font_face_t* regular, cairo_font_face_t* bo
     bottom = std::max(bottom, t.topMm + t.heightMm);
     right = std::max(right, t.leftMm + t.widthMm);
   }
-  Grid(s, left, top, right, bottom);
+  DrawMillimetreGrid(s, left, top, right, bottom);
   for (std::size_t i = 0; i < page.traces.size(); ++i) {
     const LeadPageTrace& t = page.traces[i];
     if (t.pulse) Pulse(s, t);

@@ -20,11 +20,11 @@
 #include "host/readout/norm_judgement.h"
 #include "host/pdf/module_fonts.h"
 #include "host/pdf/module_drawing.h"
+#include "host/pdf/module_page.h"
 #include "platform/cp866.h"
 #include "program_version.h"
 
 namespace {
-constexpr double kPointsPerMm = 72.0 / 25.4;
 constexpr double kMargin = 15;           // mm
 constexpr double kSpeed = 25;            // mm a second
 constexpr double kSamplesPerSecond = 172.5;
@@ -35,11 +35,7 @@ constexpr double kMaxStripMm = 100;      // the tallest the paper is drawn
 constexpr int kBaselineRow = 128;        // imported strips' baseline
 constexpr double kDefaultScale = 60;     // the importer's pixels per millivolt
 
-struct Rgb {
-  double r, g, b;
-};
-constexpr Rgb kBlack{0, 0, 0}, kGrey{0.35, 0.35, 0.35}, kAlarm{0.8, 0, 0};
-constexpr Rgb kMinorLine{0.97, 0.72, 0.72}, kMajorLine{0.9, 0.35, 0.35};
+constexpr Rgb kAlarm{0.8, 0, 0};
 // One colour for each interval, one for each wave, told apart on paper.
 constexpr std::array<Rgb, kDurations> kIntervalColours = {{{0, 0.3, 0.8}, {0, 0.55, 0.2}, {0.55, 0, 0.6}, {0.8, 0.45, 0}}};
 constexpr std::array<Rgb, kAmplitudes> kWaveColours = {
@@ -67,78 +63,6 @@ std::string Trimmed(std::string s) {
   return s;
 }
 
-// Drawing on the page in millimetres, text in points.
-struct Page {
-  cairo_t* cr;
-  cairo_font_face_t* regular;
-  cairo_font_face_t* bold;
-
-  void Colour(Rgb c) const { cairo_set_source_rgb(cr, c.r, c.g, c.b); }
-  // Text with its baseline at y; align 0 left, 1 right.
-  double Text(double x, double y, const std::string& text, double points, bool strong = false, Rgb c = kBlack,
-              double align = 0) const {
-    cairo_set_font_face(cr, strong ? bold : regular);
-    cairo_set_font_size(cr, points / kPointsPerMm);
-    cairo_text_extents_t e;
-    cairo_text_extents(cr, text.c_str(), &e);
-    Colour(c);
-    cairo_move_to(cr, x - align * e.x_advance, y);
-    cairo_show_text(cr, text.c_str());
-    return e.x_advance;
-  }
-  double Width(const std::string& text, double points, bool strong = false) const {
-    cairo_set_font_face(cr, strong ? bold : regular);
-    cairo_set_font_size(cr, points / kPointsPerMm);
-    cairo_text_extents_t e;
-    cairo_text_extents(cr, text.c_str(), &e);
-    return e.x_advance;
-  }
-  // The text in lines no wider than width: broken at blanks, and a word
-  // wider than a line where it must be (after a path's backslash when it
-  // has one).
-  std::vector<std::string> Lines(const std::string& text, double width, double points, bool strong = false) const {
-    std::vector<std::string> lines;
-    std::string line;
-    auto fits = [&](const std::string& t) { return Width(t, points, strong) <= width; };
-    std::size_t at = 0;
-    while (at < text.size()) {
-      std::size_t end = text.find(' ', at);
-      if (end == std::string::npos) end = text.size();
-      std::string word = text.substr(at, end - at);
-      at = end + 1;
-      if (fits(line.empty() ? word : line + " " + word)) {
-        line = line.empty() ? word : line + " " + word;
-        continue;
-      }
-      if (!line.empty()) lines.push_back(line), line.clear();
-      while (!fits(word)) {
-        // The longest head of the word that fits, whole characters only.
-        std::size_t cut = 0;
-        for (std::size_t i = 0; i < word.size();) {
-          std::size_t next = i + 1;
-          while (next < word.size() && (static_cast<unsigned char>(word[next]) & 0xC0) == 0x80) ++next;
-          if (!fits(word.substr(0, next))) break;
-          i = cut = next;
-        }
-        if (cut == 0) break;  // not one character fits: it goes as it is
-        const std::size_t slash = word.rfind('\\', cut - 1);
-        if (slash != std::string::npos && slash > 0 && slash + 1 < cut) cut = slash + 1;
-        lines.push_back(word.substr(0, cut));
-        word.erase(0, cut);
-      }
-      line = word;
-    }
-    if (!line.empty() || lines.empty()) lines.push_back(line);
-    return lines;
-  }
-  void Line(double x1, double y1, double x2, double y2, double width, Rgb c) const {
-    Colour(c);
-    cairo_set_line_width(cr, width);
-    cairo_move_to(cr, x1, y1);
-    cairo_line_to(cr, x2, y2);
-    cairo_stroke(cr);
-  }
-};
 
 // The paper of the strip: where it lies on the page and how the trace maps
 // onto it.
@@ -156,16 +80,7 @@ struct Strip {
 };
 
 void DrawGrid(const Page& p, const Strip& s) {
-  cairo_set_line_cap(p.cr, CAIRO_LINE_CAP_BUTT);
-  // Minor lines first, so the major ones lie over them.
-  for (int pass = 0; pass < 2; ++pass) {
-    const double width = pass == 0 ? 0.1 : 0.2;
-    const Rgb colour = pass == 0 ? kMinorLine : kMajorLine;
-    for (int i = 0; i <= static_cast<int>(std::lround(s.width)); ++i)
-      if ((i % 5 == 0) == (pass == 1)) p.Line(s.left + i, s.top, s.left + i, s.top + s.height, width, colour);
-    for (int i = 0; i <= static_cast<int>(std::lround(s.height)); ++i)
-      if ((i % 5 == 0) == (pass == 1)) p.Line(s.left, s.top + i, s.left + s.width, s.top + i, width, colour);
-  }
+  DrawMillimetreGrid(p, s.left, s.top, s.left + s.width, s.top + s.height);
 }
 
 // A rectangle 1 mV high and 0.2 s wide standing on the baseline of the
@@ -549,14 +464,7 @@ StripGain ChooseGain(const SampleTrace& trace, int amplitudeScale) {
   if (!ScaleGivesMillivolts(trace, amplitudeScale)) return {kDefaultScale, 10, false};
   StripGain g;
   g.pixelsPerMv = amplitudeScale;
-  int lowest = 32767, highest = -32768;
-  for (int i = 1; i <= kSamples; ++i) {
-    const int v = trace.s[static_cast<std::size_t>(i)];
-    if (v == 0) continue;
-    lowest = std::min(lowest, v);
-    highest = std::max(highest, v);
-  }
-  const double mv = highest > lowest ? (highest - lowest) / g.pixelsPerMv : 0;
+  const double mv = TraceSpanRows(trace) / g.pixelsPerMv;
   for (double mm : {10.0, 5.0, 2.5})
     if (mv * mm <= kMaxStripMm) {
       g.mmPerMv = mm;

@@ -91,8 +91,7 @@ bool NormJudgements::AnyOutside() const {
   return out(pulse) || out(qtc);
 }
 
-bool ScaleGivesMillivolts(const SampleTrace& trace, int scale) {
-  if (scale <= 0 || scale > kMaxScale) return false;
+int TraceSpanRows(const SampleTrace& trace) {
   int lowest = 32767, highest = -32768;
   for (int i = 1; i <= kSamples; ++i) {
     const int v = trace.s[static_cast<std::size_t>(i)];
@@ -100,7 +99,12 @@ bool ScaleGivesMillivolts(const SampleTrace& trace, int scale) {
     lowest = std::min(lowest, v);
     highest = std::max(highest, v);
   }
-  return highest <= lowest || (highest - lowest) / static_cast<double>(scale) <= kMaxSpanMv;
+  return highest > lowest ? highest - lowest : 0;
+}
+
+bool ScaleGivesMillivolts(const SampleTrace& trace, int scale) {
+  if (scale <= 0 || scale > kMaxScale) return false;
+  return TraceSpanRows(trace) / static_cast<double>(scale) <= kMaxSpanMv;
 }
 
 NormJudgements JudgeNorms(const Measurement& m, PatientSex sex) {

@@ -45,6 +45,9 @@ struct NormJudgements {
   bool AnyOutside() const;
 };
 
+// The rows a trace spans, from its lowest drawn sample to its highest (a
+// sample of 0 is no sample); 0 for a flat or empty trace.
+int TraceSpanRows(const SampleTrace& trace);
 // Whether a trace's scale gives millivolts worth a norm: a positive scale
 // the importer can write, under which the trace spans a sensible height.
 bool ScaleGivesMillivolts(const SampleTrace& trace, int amplitudeScale);
