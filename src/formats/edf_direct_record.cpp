@@ -179,7 +179,8 @@ struct Reading {
 };
 
 // The header checked as EDFlib checks it; the cause EDFlib would name.
-bool CheckHeader(const OpenFile& file, Reading& r, std::string& cause) {
+// header: the file's fixed header as ReadEdfHeader read it, if it could.
+bool CheckHeader(const OpenFile& file, const EdfHeader* header, Reading& r, std::string& cause) {
   cause = kEdfFormatErrors;
   // A header the file does not hold whole cannot be read.
   std::array<std::uint8_t, 256> fixed{};
@@ -188,8 +189,8 @@ bool CheckHeader(const OpenFile& file, Reading& r, std::string& cause) {
   if (WholeField(std::string_view(reinterpret_cast<const char*>(fixed.data()) + 184, 8), headerBytes) &&
       file.size < headerBytes)
     return cause = kEdfReadError, false;
-  std::string why;
-  if (!ReadEdfHeader(file, r.header, why)) return false;
+  if (!header) return false;
+  r.header = *header;
   const EdfHeader& h = r.header;
   r.raw.assign(static_cast<std::size_t>(h.headerBytes), '\0');
   if (!ReadAt(file, 0, std::span(reinterpret_cast<std::uint8_t*>(r.raw.data()), r.raw.size())))
@@ -297,10 +298,11 @@ bool OpenEdfRecordDirect(const std::string& path, EcgRecord& record, std::string
   // Tagged EDF+ with no annotation signal is plain EDF, as on the desktop.
   EdfHeader fixed;
   std::string ignored;
-  if (ReadEdfHeader(*file, fixed, ignored) && OpenTaggedPlusAsPlain(path, fixed, file, record)) return true;
+  const bool read = ReadEdfHeader(*file, fixed, ignored);
+  if (read && OpenTaggedPlusAsPlain(path, fixed, file, record)) return true;
   Reading r;
   std::string cause;
-  if (!CheckHeader(*file, r, cause)) return Fail(error, path + ": " + cause);
+  if (!CheckHeader(*file, read ? &fixed : nullptr, r, cause)) return Fail(error, path + ": " + cause);
   const EdfHeader& h = r.header;
   EdfFacts facts;
   facts.plus = r.plus;
