@@ -3,11 +3,9 @@
 // 10 mm/mV on a 1 mm / 5 mm grid with a 1 mV pulse before each row, the
 // patient line, the measured lead and the strip's span outlined on it.
 #pragma once
-#include <cairo.h>
-
+#include "host/pdf/layout_page.h"
 #include "host/pdf/lead_page.h"
 #include "records.h"
 
-// Draws the page on cr, which counts in millimetres from the page's corner.
-void DrawLeadPage(cairo_t* cr, cairo_font_face_t* regular, cairo_font_face_t* bold, const LeadPage& page,
-                  const ConfirmedHeader& header);
+// Draws the page, begun at its size, on p.
+void DrawLeadPage(const Page& p, const LeadPage& page, const ConfirmedHeader& header);

@@ -1,11 +1,10 @@
-#include "host/pdf/module_lead_page.h"
+#include "host/pdf/layout_lead_page.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
 
-#include "host/pdf/module_page.h"
 #include "platform/cp866.h"
 
 namespace {
@@ -24,29 +23,29 @@ std::string Seconds(double s) {
 void Pulse(const Page& s, const LeadPageTrace& t) {
   const double base = t.baselineMm, up = base - kMmPerMillivolt, x = t.leftMm - 7;
   s.Colour(kBlack);
-  cairo_set_line_width(s.cr, 0.3);
-  cairo_set_line_join(s.cr, CAIRO_LINE_JOIN_MITER);
-  cairo_move_to(s.cr, x - 2, base);
-  cairo_line_to(s.cr, x, base);
-  cairo_line_to(s.cr, x, up);
-  cairo_line_to(s.cr, x + 0.2 * kMmPerSecond, up);
-  cairo_line_to(s.cr, x + 0.2 * kMmPerSecond, base);
-  cairo_line_to(s.cr, x + 0.2 * kMmPerSecond + 1, base);
-  cairo_stroke(s.cr);
+  s.d.LineWidth(0.3);
+  s.d.RoundJoins(false);
+  s.d.MoveTo(x - 2, base);
+  s.d.LineTo(x, base);
+  s.d.LineTo(x, up);
+  s.d.LineTo(x + 0.2 * kMmPerSecond, up);
+  s.d.LineTo(x + 0.2 * kMmPerSecond, base);
+  s.d.LineTo(x + 0.2 * kMmPerSecond + 1, base);
+  s.d.Stroke();
 }
 
 void Trace(const Page& s, const LeadPageTrace& t) {
   if (t.millivolts.empty() || !(t.rate > 0)) return;
   s.Colour(kBlack);
-  cairo_set_line_width(s.cr, 0.25);
-  cairo_set_line_join(s.cr, CAIRO_LINE_JOIN_ROUND);
+  s.d.LineWidth(0.25);
+  s.d.RoundJoins(true);
   for (std::size_t i = 0; i < t.millivolts.size(); ++i) {
     const double x = t.leftMm + (t.samplesFrom + static_cast<double>(i) / t.rate - t.fromSeconds) * kMmPerSecond;
     const double y = t.baselineMm - std::clamp(static_cast<double>(t.millivolts[i]), -50.0, 50.0) * kMmPerMillivolt;
-    if (i == 0) cairo_move_to(s.cr, x, y);
-    else cairo_line_to(s.cr, x, y);
+    if (i == 0) s.d.MoveTo(x, y);
+    else s.d.LineTo(x, y);
   }
-  cairo_stroke(s.cr);
+  s.d.Stroke();
 }
 
 void Outline(const Page& s, const LeadPage& page, const LeadPageTrace& t) {
@@ -55,10 +54,8 @@ void Outline(const Page& s, const LeadPage& page, const LeadPageTrace& t) {
   const double to = std::min(page.stripStart + page.stripSeconds, t.toSeconds);
   if (to <= from) return;
   s.Colour(kOutline);
-  cairo_set_line_width(s.cr, 0.4);
-  cairo_rectangle(s.cr, t.leftMm + (from - t.fromSeconds) * kMmPerSecond, t.topMm + 1, (to - from) * kMmPerSecond,
-                  t.heightMm - 2);
-  cairo_stroke(s.cr);
+  s.d.LineWidth(0.4);
+  s.Box(t.leftMm + (from - t.fromSeconds) * kMmPerSecond, t.topMm + 1, (to - from) * kMmPerSecond, t.heightMm - 2);
 }
 
 void Labels(const Page& s, const LeadPage& page, const LeadPageTrace& t) {
@@ -69,9 +66,7 @@ void Labels(const Page& s, const LeadPage& page, const LeadPageTrace& t) {
 }
 }  // namespace
 
-void DrawLeadPage(cairo_t* cr, cairo_font_face_t* regular, cairo_font_face_t* bold, const LeadPage& page,
-                  const ConfirmedHeader& h) {
-  const Page s{cr, regular, bold};
+void DrawLeadPage(const Page& s, const LeadPage& page, const ConfirmedHeader& h) {
   if (page.traces.empty()) return;
   // The patient line as on the first page, then what this page shows.
   const auto utf8 = [](const std::string& cp866Text) { return cp866::ToUtf8(cp866Text); };

@@ -1,4 +1,4 @@
-#include "host/pdf/module_page.h"
+#include "host/pdf/layout_page.h"
 
 #include <cmath>
 
@@ -39,7 +39,6 @@ std::vector<std::string> Page::Lines(const std::string& text, double width, doub
 }
 
 void DrawMillimetreGrid(const Page& p, double left, double top, double right, double bottom) {
-  cairo_set_line_cap(p.cr, CAIRO_LINE_CAP_BUTT);
   // Minor lines first, so the major ones lie over them.
   for (int pass = 0; pass < 2; ++pass) {
     const double width = pass == 0 ? 0.1 : 0.2;
