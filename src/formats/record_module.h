@@ -19,7 +19,7 @@
 
 // Raised whenever the table changes: the program refuses a module built for
 // another.
-constexpr int kRecordModuleVersion = 2;
+constexpr int kRecordModuleVersion = 3;
 
 // The record's parts as they cross, generated from these lists (a field
 // added to the record is one edit here). Its texts are the module's, UTF-8,
@@ -33,8 +33,10 @@ VELMOR_MIRROR(VelmorCivilTime, CivilTime, VELMOR_CIVIL_TIME_FIELDS)
   X(T, name, name) X(T, sex, sex) X(T, age, age) X(T, recordNumber, recordNumber) X(T, doctor, doctor) \
   X(T, start, start) X(T, startHasDate, startHasDate)
 VELMOR_MIRROR(VelmorRecordFacts, RecordFacts, VELMOR_RECORD_FACTS_FIELDS)
-// The record's own fields; its signals, and whether it can be verified,
-// cross beside them.
+#define VELMOR_BEAT_FIELDS(X, T) X(T, seconds, seconds) X(T, label, label)
+VELMOR_MIRROR(VelmorBeat, BeatLabel, VELMOR_BEAT_FIELDS)
+// The record's own fields; its signals, whether it can be verified and
+// whether it carries beat labels cross beside them.
 #define VELMOR_RECORD_FIELDS(X, T) X(T, name, name) X(T, facts, facts) X(T, warning, warning)
 
 extern "C" {
@@ -44,6 +46,7 @@ struct VelmorRecordView {
   const VelmorSignal* signals;
   int signalCount;
   int canVerify;
+  int hasBeats;
 };
 
 struct VelmorRecord;  // the module's own
@@ -58,6 +61,9 @@ struct RecordModuleCalls {
   int (*read)(VelmorRecord* record, int signal, long long first, double* out, std::size_t count,
               ModuleSink error);
   int (*verify)(VelmorRecord* record, ModuleSink error);
+  // EcgRecord::beats: the labels, held by the record until the next call or
+  // its close; 0 with one line on damaged annotations.
+  int (*beats)(VelmorRecord* record, const VelmorBeat** beats, std::size_t* count, ModuleSink error);
   // Lets the record go, with what its view pointed to.
   void (*close)(VelmorRecord* record);
 };

@@ -3,11 +3,12 @@
 #include <memory>
 #include <vector>
 
-// What the program holds by its opaque pointer: the record, and the C view
-// of its signals, which point into it.
+// What the program holds by its opaque pointer: the record, the C view of
+// its signals, which point into it, and of the beat labels last read.
 struct VelmorRecord {
   EcgRecord record;
   std::vector<VelmorSignal> signals;
+  std::vector<VelmorBeat> beats;
 };
 
 namespace {
@@ -21,6 +22,7 @@ VelmorRecordView ViewOf(const VelmorRecord& r) {
   c.signals = r.signals.data();
   c.signalCount = static_cast<int>(r.signals.size());
   c.canVerify = static_cast<bool>(value.verify);
+  c.hasBeats = static_cast<bool>(value.beats);
   return c;
 }
 
@@ -69,6 +71,24 @@ int VerifyThroughTable(VelmorRecord* record, ModuleSink error) noexcept {
     if (!record->record.verify || record->record.verify(why)) return 1;
     Put(error, why);
     return 0;
+  });
+}
+
+int BeatsThroughTable(VelmorRecord* record, const VelmorBeat** beats, std::size_t* count, ModuleSink error) noexcept {
+  *beats = nullptr;
+  *count = 0;
+  return GuardedCall(error, kReaderFailed, [&] {
+    std::vector<BeatLabel> read;
+    std::string why;
+    if (record->record.beats && !record->record.beats(read, why)) {
+      Put(error, why);
+      return 0;
+    }
+    record->beats.assign(read.size(), {});
+    for (std::size_t i = 0; i < read.size(); ++i) MirrorTo(read[i], record->beats[i]);
+    *beats = record->beats.data();
+    *count = record->beats.size();
+    return 1;
   });
 }
 

@@ -16,6 +16,7 @@ VelmorRecord* OpenThroughTable(OpenRecordFile open, const char* path, VelmorReco
 int ReadThroughTable(VelmorRecord* record, int signal, long long first, double* out, std::size_t count,
                      ModuleSink error) noexcept;
 int VerifyThroughTable(VelmorRecord* record, ModuleSink error) noexcept;
+int BeatsThroughTable(VelmorRecord* record, const VelmorBeat** beats, std::size_t* count, ModuleSink error) noexcept;
 void CloseThroughTable(VelmorRecord* record) noexcept;
 
 // The table of a module whose calls are Claims and Open.
@@ -26,5 +27,6 @@ struct RecordModuleTable {
     return OpenThroughTable(Open, path, view, error);
   }
   static constexpr RecordModuleCalls calls{kRecordModuleVersion, claims,           open,
-                                           ReadThroughTable,     VerifyThroughTable, CloseThroughTable};
+                                           ReadThroughTable,     VerifyThroughTable, BeatsThroughTable,
+                                           CloseThroughTable};
 };

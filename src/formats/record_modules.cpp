@@ -52,6 +52,17 @@ EcgRecord FromView(const RecordModuleCalls& calls, std::shared_ptr<VelmorRecord>
       ModuleAnswer line{error};
       return calls.verify(opened.get(), line.Sink()) != 0;
     };
+  if (c.hasBeats)
+    value.beats = [&calls, opened](std::vector<BeatLabel>& beats, std::string& error) {
+      ModuleAnswer line{error};
+      const VelmorBeat* given = nullptr;
+      std::size_t count = 0;
+      beats.clear();
+      if (calls.beats(opened.get(), &given, &count, line.Sink()) == 0) return false;
+      beats.resize(count);
+      for (std::size_t i = 0; i < count; ++i) MirrorFrom(given[i], beats[i]);
+      return true;
+    };
   return value;
 }
 

@@ -20,6 +20,23 @@ bool OpenFull(const std::string& path, EcgRecord& record, std::string&) {
   record = MemoryRecord(path, {{"II", 500, 3, "mV"}, {"V1", 500, 3, "mV"}}, facts, samples);
   record.verify = [](std::string& error) { return error = "checksum of signal 2 differs", false; };
   record.warning = "read as plain EDF";
+  record.beats = [](std::vector<BeatLabel>& beats, std::string&) {
+    beats = {{0.25, 'N'}, {1.125, 'V'}, {2.5, 'Q'}};
+    return true;
+  };
+  return true;
+}
+
+bool OpenDamagedBeats(const std::string& path, EcgRecord& record, std::string& error) {
+  OpenFull(path, record, error);
+  record.verify = nullptr;
+  record.beats = [](std::vector<BeatLabel>&, std::string& why) { return why = "a beat without a time", false; };
+  return true;
+}
+
+bool OpenUnlabelled(const std::string& path, EcgRecord& record, std::string& error) {
+  OpenFull(path, record, error);
+  record.beats = nullptr;
   return true;
 }
 
@@ -73,6 +90,25 @@ TEST(RecordModules, ARecordCrossesTheTableWhole) {
   ASSERT_TRUE(copy.verify);
   EXPECT_FALSE(copy.verify(error));
   EXPECT_EQ(error, "checksum of signal 2 differs");
+  ASSERT_TRUE(copy.beats);
+  std::vector<BeatLabel> beats = {{9, 'A'}};
+  ASSERT_TRUE(copy.beats(beats, error)) << error;
+  EXPECT_EQ(beats, (std::vector<BeatLabel>{{0.25, 'N'}, {1.125, 'V'}, {2.5, 'Q'}}));
+}
+
+TEST(RecordModules, WhatARecordLacksStaysLackingAndDamagedBeatsComeBackAsALine) {
+  EcgRecord r;
+  std::string error;
+  ASSERT_TRUE(OpenThroughModule(RecordModuleTable<ClaimsNothing, OpenDamagedBeats>::calls, "x.xml", r, error));
+  EXPECT_FALSE(r.verify);
+  ASSERT_TRUE(r.beats);
+  std::vector<BeatLabel> beats = {{1, 'N'}};
+  EXPECT_FALSE(r.beats(beats, error));
+  EXPECT_EQ(error, "a beat without a time");
+  EXPECT_TRUE(beats.empty());
+
+  ASSERT_TRUE(OpenThroughModule(RecordModuleTable<ClaimsNothing, OpenUnlabelled>::calls, "x.xml", r, error));
+  EXPECT_FALSE(r.beats);
 }
 
 TEST(RecordModules, FailuresAndThrowsComeBackAsLines) {
