@@ -2,6 +2,7 @@
 
 #include <libxml/xmlreader.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -29,13 +30,36 @@ struct Lead {
   bool haveDigits = false;
 };
 
+// A region of interest's time: its kind's boundary (TIME_ABSOLUTE or
+// TIME_RELATIVE) with its values as written.
+struct Roi {
+  std::string boundary, kind, low, lowUnit, high, highUnit, center, centerUnit;
+  bool Given() const { return !kind.empty() && (!low.empty() || !high.empty() || !center.empty()); }
+};
+
+// An annotation being read: its code and value, its own time, and the time
+// of the QRS wave it holds, where it holds one.
+struct Annotation {
+  std::size_t depth = 0;  // its element's place in the path
+  long line = 0;
+  std::string code, value;
+  Roi own, qrs;
+};
+
+// A beat as written, its time made seconds once the series' start is known.
+struct WrittenBeat {
+  char label;
+  Roi time;
+  long line;
+};
+
 // What the walk through the document gathers.
 struct Walk {
   std::vector<std::string> path;  // element names from the root
   std::string firstError;
   int series = 0, sequenceSets = 0;
   bool inRhythm = false;          // within the first series' first sequence set
-  std::string timeCode, incrementUnit, headValue, startValue, birthValue;
+  std::string timeCode, incrementUnit, headValue, headUnit, startValue, birthValue;
   double increment = 0;
   std::vector<Lead> leads;
   Lead current;
@@ -44,6 +68,9 @@ struct Walk {
   bool inName = false;
   RecordFacts facts;
   long long samples = 0;
+  std::vector<Annotation> annotations;  // those open, outermost first
+  std::vector<WrittenBeat> beats;
+  std::string beatsError;
 };
 
 std::string Attribute(xmlTextReaderPtr r, const char* name) {
@@ -132,6 +159,55 @@ void OnError(void* arg, xmlErrorPtr e) {
   w->firstError = "not well-formed XML at line " + std::to_string(e->line) + ": " + m;
 }
 
+// Within the rhythm series' own annotation sets (not those of a series
+// derived from it, such as its median beats).
+bool InAnnotations(const Walk& w) {
+  return w.series == 1 && w.path.size() > 5 && w.path[2] == "series" && w.path[3] == "subjectOf" &&
+         w.path[4] == "annotationSet";
+}
+
+void OnAnnotationStart(xmlTextReaderPtr r, Walk& w, const std::string& name) {
+  if (name == "annotation") {
+    Annotation a;
+    a.depth = w.path.size() - 1;
+    a.line = xmlGetLineNo(xmlTextReaderCurrentNode(r));
+    w.annotations.push_back(std::move(a));
+    return;
+  }
+  if (w.annotations.empty()) return;
+  Annotation& a = w.annotations.back();
+  const std::size_t d = a.depth, at = w.path.size() - 1;
+  if (at == d + 1 && name == "code") a.code = Attribute(r, "code");
+  if (at == d + 1 && name == "value") a.value = Attribute(r, "code");
+  // support / supportingROI / component / boundary / (code | value / low, high, center)
+  if (at < d + 5 || w.path[d + 1] != "support" || w.path[d + 2] != "supportingROI" || w.path[d + 4] != "boundary")
+    return;
+  Roi& roi = a.own;
+  if (at == d + 5 && name == "code") roi.boundary = Attribute(r, "code");
+  if (at == d + 6 && w.path[d + 5] == "value" && (roi.boundary == "TIME_ABSOLUTE" || roi.boundary == "TIME_RELATIVE")) {
+    roi.kind = roi.boundary;
+    if (name == "low") roi.low = Attribute(r, "value"), roi.lowUnit = Attribute(r, "unit");
+    if (name == "high") roi.high = Attribute(r, "value"), roi.highUnit = Attribute(r, "unit");
+    if (name == "center") roi.center = Attribute(r, "value"), roi.centerUnit = Attribute(r, "unit");
+  }
+}
+
+// An annotation ends: a beat is kept with its time, which is that of its
+// QRS wave where it holds one, else its own; a QRS wave gives its time to
+// the beat it lies in.
+void OnAnnotationEnd(Walk& w) {
+  Annotation a = std::move(w.annotations.back());
+  w.annotations.pop_back();
+  const std::string& kind = a.value.empty() || (a.code != "MDC_ECG_BEAT" && a.code != "MDC_ECG_WAVC") ? a.code : a.value;
+  if (const char label = MdcBeatMnemonic(kind)) {
+    if (!a.qrs.Given() && !a.own.Given() && w.beatsError.empty())
+      w.beatsError = "its beat annotation at line " + std::to_string(a.line) + " has no time";
+    w.beats.push_back({label, a.qrs.Given() ? a.qrs : a.own, a.line});
+  } else if (kind == "MDC_ECG_WAVC_QRSWAVE" && !w.annotations.empty() && !w.annotations.back().qrs.Given()) {
+    w.annotations.back().qrs = a.own;
+  }
+}
+
 bool OnStart(xmlTextReaderPtr r, Walk& w, std::string& error) {
   const std::string name = reinterpret_cast<const char*>(xmlTextReaderConstLocalName(r));
   if (w.path.empty()) {
@@ -153,10 +229,12 @@ bool OnStart(xmlTextReaderPtr r, Walk& w, std::string& error) {
     std::string unit = Attribute(r, "unit");
     double v = 0;
     bool ok = Number(Attribute(r, "value"), v);
-    if (name == "head") w.headValue = Attribute(r, "value");
+    if (name == "head") w.headValue = Attribute(r, "value"), w.headUnit = unit;
     if (name == "increment" && ok) w.increment = v, w.incrementUnit = unit;
     if (name == "origin" && ok) w.current.origin = v, w.current.originUnit = unit;
     if (name == "scale" && ok) w.current.scale = v, w.current.scaleUnit = unit, w.current.haveScale = true;
+  } else if (InAnnotations(w)) {
+    OnAnnotationStart(r, w, name);
   } else if (PathIs(w, {"AnnotatedECG", "effectiveTime", "low"})) {
     w.startValue = Attribute(r, "value");
   } else if (PathIs(w, {"subject", "trialSubject", "id"})) {
@@ -190,6 +268,7 @@ bool OnEnd(Walk& w, std::string& error) {
       w.leads.push_back(std::move(l));
     }
   }
+  if (!w.annotations.empty() && w.annotations.back().depth == w.path.size() - 1) OnAnnotationEnd(w);
   if (w.inName && PathIs(w, {"subjectDemographicPerson", "name"})) w.inName = false;
   if (w.path.size() == 5 && w.inRhythm) w.inRhythm = false;
   w.path.pop_back();
@@ -209,6 +288,70 @@ bool OnText(xmlTextReaderPtr r, Walk& w, std::string& error) {
     if (i < t.size()) w.name += (w.name.empty() ? "" : " ") + t.substr(i);
   }
   return true;
+}
+
+// Seconds in a relative time of unit s or ms (none is taken as seconds).
+bool RelativeSeconds(const std::string& value, const std::string& unit, double& out) {
+  const double per = unit == "ms" ? 1e-3 : unit == "s" || unit.empty() ? 1 : unit == "us" ? 1e-6 : 0;
+  return per != 0 && Number(value, out) && (out *= per, true);
+}
+
+// Seconds of a timestamp from a fixed day, for differences between two.
+bool AbsoluteSeconds(const std::string& value, double& out) {
+  CivilTime t;
+  bool hasTime = false;
+  if (!Timestamp(value, t, hasTime)) return false;
+  // Days from 1 March of year 0 (a proleptic Gregorian count).
+  const int y = t.year - (t.month <= 2), era = y / 400, yoe = y - era * 400;
+  const int doy = (153 * (t.month + (t.month > 2 ? -3 : 9)) + 2) / 5 + t.day - 1;
+  const long days = era * 146097L + yoe * 365L + yoe / 4 - yoe / 100 + doy;
+  out = days * 86400.0 + t.hour * 3600.0 + t.minute * 60.0 + t.second;
+  return true;
+}
+
+// The beats' times from the series' start, in time order; the first beat
+// whose time cannot be read, or lies before the series, makes them all
+// unreadable, as a damaged annotation file does.
+void ResolveBeats(const Walk& w, double rate, AecgDocument& out) {
+  out.hasBeats = !w.beats.empty();
+  out.beatsError = w.beatsError;
+  if (!out.beatsError.empty()) return;
+  double relativeStart = 0, absoluteStart = 0;
+  const bool relative = w.timeCode == "TIME_RELATIVE";
+  if (relative && !w.headValue.empty() && !RelativeSeconds(w.headValue, w.headUnit, relativeStart)) relativeStart = 0;
+  const bool absolute = AbsoluteSeconds(w.headValue, absoluteStart) || AbsoluteSeconds(w.startValue, absoluteStart);
+  const double length = out.samples.empty() ? 0 : static_cast<double>(out.samples[0].size()) / rate;
+  for (const WrittenBeat& b : w.beats) {
+    const std::string where = "its beat annotation at line " + std::to_string(b.line);
+    // One time of the region: its centre, else the middle of its ends.
+    auto at = [&](const std::string& value, const std::string& unit, double& t) {
+      if (value.empty()) return false;
+      if (b.time.kind == "TIME_RELATIVE") return RelativeSeconds(value, unit, t) && (t -= relativeStart, true);
+      return absolute && AbsoluteSeconds(value, t) && (t -= absoluteStart, true);
+    };
+    double t = 0, low = 0, high = 0;
+    const bool hasLow = at(b.time.low, b.time.lowUnit, low), hasHigh = at(b.time.high, b.time.highUnit, high);
+    if (at(b.time.center, b.time.centerUnit, t)) {
+    } else if (hasLow || hasHigh) {
+      t = hasLow && hasHigh ? (low + high) / 2 : hasLow ? low : high;
+    } else {
+      out.beatsError = where + (b.time.kind == "TIME_ABSOLUTE" && !absolute
+                                    ? " gives a time of day, and the series gives no start"
+                                    : " has a time that is not one");
+      break;
+    }
+    // Half a sample's rounding either way is the series' own.
+    if (t < -0.5 / rate || t > length + 0.5 / rate) {
+      out.beatsError = where + " lies outside the rhythm series";
+      break;
+    }
+    out.beats.push_back({std::clamp(t, 0.0, length), b.label});
+  }
+  if (!out.beatsError.empty()) return out.beats.clear();
+  std::stable_sort(out.beats.begin(), out.beats.end(),
+                   [](const BeatLabel& a, const BeatLabel& b) { return a.seconds < b.seconds; });
+  // A beat annotated once for each lead is one beat.
+  out.beats.erase(std::unique(out.beats.begin(), out.beats.end()), out.beats.end());
 }
 
 bool ReadDocument(xmlTextReaderPtr r, AecgDocument& out, std::string& error) {
@@ -261,6 +404,7 @@ bool ReadDocument(xmlTextReaderPtr r, AecgDocument& out, std::string& error) {
   }
   out.facts = w.facts;
   out.facts.name = w.name;
+  ResolveBeats(w, rate, out);
   CivilTime start, birth;
   bool hasTime = false, birthTime = false;
   if (Timestamp(w.headValue, start, hasTime) || Timestamp(w.startValue, start, hasTime)) {

@@ -14,6 +14,11 @@ struct AecgDocument {
   std::vector<EcgSignal> signals;            // in mV
   std::vector<std::vector<float>> samples;   // each lead's samples, in mV
   RecordFacts facts;
+  // The beat annotations of the rhythm series, in time order; hasBeats when
+  // it has any, beatsError (one line) when one of them is damaged.
+  std::vector<BeatLabel> beats;
+  bool hasBeats = false;
+  std::string beatsError;
 };
 
 // Whether the first bytes of a file are those of an aECG document.

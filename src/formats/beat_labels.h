@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct BeatLabel {
@@ -28,3 +29,13 @@ bool ReadMitAnnotations(std::span<const std::uint8_t> bytes, double rate, std::v
 std::span<const BeatLabel> BeatsWithin(std::span<const BeatLabel> beats, double from, double to);
 // The beat nearest to seconds within reach seconds, or nullptr.
 const BeatLabel* BeatNear(std::span<const BeatLabel> beats, double seconds, double reach);
+
+// The beat classes of the IEEE 11073 ECG nomenclature ("MDC_ECG_BEAT_..."),
+// which HL7 aECG names and DICOM numbers (partition 10, "10:8208"), as MIT
+// mnemonics. Only a class the code plainly names takes its MIT letter; a
+// beat whose code names no class, or one the MIT letters have none for
+// (an abnormal, dominant or incompletely blocked beat), is 'Q',
+// unclassified. 0 for a code that names no beat at all (a wave, a spike,
+// a P wave that was not conducted).
+char MdcBeatMnemonic(std::string_view name);
+char MdcBeatMnemonic(unsigned partition, unsigned code);

@@ -1,0 +1,195 @@
+// The beat labels a record carries in its own format (an HL7 aECG
+// document's beat annotations, a DICOM waveform's annotation sequence,
+// SCP-ECG's QRS locations) reach what stands beside the screen for a strip
+// opened from it: the readout names the beat under the cursor, the results
+// file lists those inside the strip, the overview marks them. A damaged
+// annotation is said once on standard error and the record opens without
+// labels. The files are written here as text (XML, dcmdump's form for
+// DCMTK's dump2dcm) or byte by byte from the format's tables.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "scenario/headless_run.h"
+#include "scenario/snapshot_png.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+// Ten seconds of lead II at 500 per second: a 1 mV R wave every second at
+// k + 0.5 s, the fifth (4.5 s) a ventricular premature beat.
+constexpr int kRate = 500, kSamples = 5000;
+constexpr int kGreen = 6, kRed = 7;  // the overview's colours of N and of other labels
+
+std::vector<int> Microvolts() {
+  std::vector<int> uv(kSamples);
+  for (int i = 0; i < kSamples; ++i) {
+    const double from = std::fmod(i / static_cast<double>(kRate), 1.0) - 0.5;
+    uv[static_cast<std::size_t>(i)] = static_cast<int>(std::lround(1000 * std::exp(-from * from / 1e-4)));
+  }
+  return uv;
+}
+
+std::string Repeat(const std::string& key, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += key;
+  return s;
+}
+
+struct Fixture {
+  fs::path root = scenario::TempDir("beats");
+  Fixture() {
+    fs::create_directories(root / "rec");
+    fs::create_directories(root / "home");
+    fs::create_directories(root / "panels");
+  }
+  ~Fixture() {
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+  void Write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(root / "rec" / name, std::ios::binary) << bytes;
+  }
+};
+
+// The record (the one file in rec/), its strip from 3.9 s (the 40th of its
+// ten-second folder), the form as it stands; the cursor across 150 samples
+// (to 4.77 s, by the V at 4.5 s), then a whole analysis and its report.
+scenario::Run Analyse(const Fixture& f) {
+  std::string keys = "{Down}{Enter}{Right}{Right}{Enter}{Right}{Right}{Enter}" + Repeat("{Right}", 41) + "{Enter}" +
+                     Repeat("{Enter}", 8) + Repeat("{Space}", 150) + "N{Space}K";
+  keys += Repeat("{Space}N{Space}K", 3) + Repeat("{Space}N{Space}K", 5) + "{Space}{Enter}{Esc}{Esc}";
+  return scenario::RunHeadless({"--drive", "C=" + f.root.string(), "--home", (f.root / "home").string(), "--cwd",
+                                (f.root / "rec").string(), "--clock", "1998-03-05 09:58:00", "--keys", keys,
+                                "--overview", (f.root / "panels").string(), "--readout",
+                                (f.root / "readout.jsonl").string(), "--results", (f.root / "results.json").string()},
+                               "beats");
+}
+
+// The panel's label columns of one colour: runs of columns holding it.
+int LabelColumns(const scenario::Indexed& png, int colour) {
+  int runs = 0;
+  bool before = false;
+  for (int x = 0; x < png.width; ++x) {
+    bool any = false;
+    for (int y = 0; y < png.height && !any; ++y) any = png.At(x, y) == colour;
+    runs += any && !before;
+    before = any;
+  }
+  return runs;
+}
+
+// What a labelled record gives: the V under the cursor, the strip's V and
+// N in the results, the ten labels on the panel.
+void ExpectLabelled(const Fixture& f, const std::string& what) {
+  auto run = Analyse(f);
+  ASSERT_EQ(run.exitCode, 0) << what << ": " << run.err;
+  EXPECT_EQ(run.err, "") << what;
+  std::ifstream in(f.root / "readout.jsonl");
+  bool named = false;
+  for (std::string line; std::getline(in, line);) {
+    auto j = nlohmann::json::parse(line);
+    if (j["beat"].is_null()) continue;
+    EXPECT_EQ(j["beat"], (nlohmann::json{{"label", "V"}, {"time_s", 4.5}})) << what << ": " << line;
+    named = true;
+  }
+  EXPECT_TRUE(named) << what;
+  auto results = nlohmann::json::parse(scenario::ReadFile(f.root / "results.json"));
+  ASSERT_EQ(results["analyses"].size(), 1u) << what;
+  // The strip from 3.9 s: the V at 4.5 s is its sample 1 + 0.6 x 172.5.
+  EXPECT_EQ(results["analyses"][0]["beats"],
+            (nlohmann::json{{{"label", "V"}, {"time_s", 4.5}, {"sample", 105}},
+                            {{"label", "N"}, {"time_s", 5.5}, {"sample", 277}}}))
+      << what;
+  const scenario::Indexed png = scenario::ReadPng(f.root / "panels" / "overview-1.png");
+  EXPECT_EQ(LabelColumns(png, kRed), 1) << what;
+  EXPECT_EQ(LabelColumns(png, kGreen), 9) << what;
+}
+
+// A damaged annotation: one line, ending as for a damaged .atr file, and a
+// panel without labels.
+void ExpectUnlabelled(const Fixture& f, const std::string& file, const std::string& cause) {
+  auto run = Analyse(f);
+  ASSERT_EQ(run.exitCode, 0) << file << ": " << run.err;
+  const std::string path = (f.root / "rec" / file).string();
+  EXPECT_EQ(run.err, "velmor-headless: " + path + ": " + path + ": " + cause +
+                         "; the record opens without its beat labels\n");
+  auto results = nlohmann::json::parse(scenario::ReadFile(f.root / "results.json"));
+  EXPECT_EQ(results["analyses"][0]["beats"], nlohmann::json::array()) << file;
+  const scenario::Indexed png = scenario::ReadPng(f.root / "panels" / "overview-1.png");
+  EXPECT_EQ(LabelColumns(png, kRed) + LabelColumns(png, kGreen), 0) << file;
+}
+
+// An aECG document of the record. Each beat is an annotation of the rhythm
+// series, its time that of the QRS wave it holds (onset and offset 20 ms
+// either side of the R), relative to the series' start; one beat gives its
+// own time instead, as an absolute time; a wave annotation and a rhythm
+// annotation beside them label no beat.
+std::string Aecg(const std::string& fifth = "") {
+  std::string digits;
+  for (int v : Microvolts()) digits += std::to_string(v) + " ";
+  std::string beats;
+  auto roi = [](const std::string& kind, const std::string& low, const std::string& high, const std::string& unit) {
+    return "<support><supportingROI><code code=\"ROIFS\"/><component><boundary><code code=\"" + kind +
+           "\"/><value><low value=\"" + low + "\" unit=\"" + unit + "\"/><high value=\"" + high + "\" unit=\"" +
+           unit + "\"/></value></boundary></component></supportingROI></support>";
+  };
+  for (int k = 0; k < 10; ++k) {
+    std::string beat = "<component><annotation><code code=\"MDC_ECG_BEAT\"/><value code=\"" +
+                       std::string(k == 4 ? "MDC_ECG_BEAT_V_P_C" : "MDC_ECG_BEAT_NORMAL") + "\"/>";
+    if (k == 7) {
+      beat += roi("TIME_ABSOLUTE", "20240305120007.500", "20240305120007.500", "");
+    } else {
+      beat += "<component><annotation><code code=\"MDC_ECG_WAVC\"/><value code=\"MDC_ECG_WAVC_PWAVE\"/>" +
+              roi("TIME_RELATIVE", std::to_string(k * 1000 + 300), std::to_string(k * 1000 + 380), "ms") +
+              "</annotation></component>";
+      beat += "<component><annotation><code code=\"MDC_ECG_WAVC\"/><value code=\"MDC_ECG_WAVC_QRSWAVE\"/>" +
+              roi("TIME_RELATIVE", std::to_string(k * 1000 + 480), std::to_string(k * 1000 + 520), "ms") +
+              "</annotation></component>";
+    }
+    beats += (k == 4 && !fifth.empty() ? fifth : beat + "</annotation></component>\n");
+  }
+  return "<?xml version=\"1.0\"?>\n<AnnotatedECG xmlns=\"urn:hl7-org:v3\"><component><series>"
+         "<component><sequenceSet><component><sequence><code code=\"TIME_ABSOLUTE\"/><value>"
+         "<head value=\"20240305120000\"/><increment value=\"0.002\" unit=\"s\"/></value></sequence></component>"
+         "<component><sequence><code code=\"MDC_ECG_LEAD_II\"/><value><origin value=\"0\" unit=\"uV\"/>"
+         "<scale value=\"1\" unit=\"uV\"/><digits>" + digits + "</digits></value></sequence></component>"
+         "</sequenceSet></component>\n<subjectOf><annotationSet>"
+         "<component><annotation><code code=\"MDC_ECG_RHYTHM\"/><value code=\"MDC_ECG_RHY_SINUS\"/></annotation></component>\n" +
+         beats + "</annotationSet></subjectOf></series></component></AnnotatedECG>\n";
+}
+}  // namespace
+
+TEST(RecordBeats, AnAecgDocumentsBeatAnnotations) {
+  Fixture f;
+  f.Write("rec.xml", Aecg());
+  ExpectLabelled(f, "aECG");
+}
+
+TEST(RecordBeats, ADamagedAecgBeatAnnotationLeavesTheRecordUnlabelled) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"<component><annotation><code code=\"MDC_ECG_BEAT\"/><value code=\"MDC_ECG_BEAT_V_P_C\"/>"
+       "</annotation></component>\n",
+       "has no time"},
+      {"<component><annotation><code code=\"MDC_ECG_BEAT\"/><value code=\"MDC_ECG_BEAT_V_P_C\"/><support>"
+       "<supportingROI><component><boundary><code code=\"TIME_RELATIVE\"/><value><low value=\"4.5e\" unit=\"s\"/>"
+       "</value></boundary></component></supportingROI></support></annotation></component>\n",
+       "has a time that is not one"},
+      {"<component><annotation><code code=\"MDC_ECG_BEAT\"/><value code=\"MDC_ECG_BEAT_V_P_C\"/><support>"
+       "<supportingROI><component><boundary><code code=\"TIME_RELATIVE\"/><value><low value=\"12\" unit=\"s\"/>"
+       "</value></boundary></component></supportingROI></support></annotation></component>\n",
+       "lies outside the rhythm series"},
+  };
+  for (const auto& [fifth, cause] : cases) {
+    Fixture f;
+    f.Write("rec.xml", Aecg(fifth));
+    // The fifth beat's annotation is the document's line 8.
+    ExpectUnlabelled(f, "rec.xml", "its beat annotation at line 8 " + cause);
+  }
+}
