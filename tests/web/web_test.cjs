@@ -4,7 +4,8 @@
 // its report and printout download as velmor-headless writes them. Also:
 // Cyrillic typed on the Russian layout, cardiograms added by the file
 // button and by drag and drop, and a record added with its files, opened as
-// a folder of strips; EDF+, BDF+ and DICOM files read by the page's own
+// a folder of strips, with its overview beside the canvas and its beat
+// labels in the readout; EDF+, BDF+ and DICOM files read by the page's own
 // readers, whose strips are velmor-headless's.
 //   node web_test.cjs PAGE-DIR VELMOR-HEADLESS SAMPLES-DIR NODE-MODULES WORK-DIR RECORD-DIR
 // (RECORD-DIR holds MIT-BIH record 100: 100.hea, 100.dat, 100.atr)
@@ -59,6 +60,30 @@ function headlessPicture(drive, keys) {
   return fs.readFileSync(png);
 }
 
+// velmor-headless's overview of the last record strip the keys open, as a
+// PNG file's bytes.
+function headlessOverview(drive, keys) {
+  const dir = path.join(work, "overviews");
+  fs.rmSync(dir, { recursive: true, force: true });
+  fs.mkdirSync(dir);
+  spawnSync(headless, ["--drive", `C=${drive}`, "--home", `${drive}/VELMOR`, "--cwd", `${drive}/SAMPLES`,
+    "--clock", clock, "--overview", dir, "--keys", keys], { stdio: "ignore" });
+  const last = fs.readdirSync(dir).filter((f) => /^overview-\d+\.png$/.test(f))
+    .sort((a, b) => Number(a.match(/\d+/)[0]) - Number(b.match(/\d+/)[0])).pop();
+  if (!last) throw new Error(`velmor-headless drew no overview for ${keys}`);
+  return fs.readFileSync(path.join(dir, last));
+}
+
+// Whether the overview panel is shown, and where it and the canvas lie on
+// the page.
+async function overviewPanel(page) {
+  return page.evaluate(() => {
+    const panel = document.getElementById("overview");
+    const box = (e) => { const r = e.getBoundingClientRect(); return { left: r.left, right: r.right, top: r.top, height: r.height }; };
+    return { shown: !panel.hidden && panel.width > 0, panel: box(panel), canvas: box(window.velmor.canvas) };
+  });
+}
+
 // The canvas's size: the page's picture is scaled to the canvas's pixels on
 // the screen, so the canvas is as large as it is shown.
 async function canvasSize(page) {
@@ -79,16 +104,23 @@ function scaledAsTheWindow(png, width, height) {
 // scaled as the window scales it to the canvas's size (blinking parts are
 // caught in the phase the headless picture shows); the pixels that differ,
 // and with shot, the canvas as it matched (a PNG file's bytes) in shot.png.
-async function canvasDiffers(page, png, shot = {}) {
-  const [width, height] = await canvasSize(page);
-  return page.evaluate(async (base64) => {
+// With id "overview", the same for the overview panel beside it.
+async function canvasDiffers(page, png, shot = {}, id = "screen") {
+  let width, height;
+  if (id === "screen") {
+    [width, height] = await canvasSize(page);
+  } else {
+    await page.waitForFunction((id) => document.getElementById(id).width > 0, { timeout: 10000 }, id);
+    [width, height] = await page.evaluate((id) => [document.getElementById(id).width, document.getElementById(id).height], id);
+  }
+  return page.evaluate(async (base64, id) => {
     const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
     const bitmap = await createImageBitmap(new Blob([bytes], { type: "image/png" }),
       { colorSpaceConversion: "none", premultiplyAlpha: "none" });
     const scratch = new OffscreenCanvas(bitmap.width, bitmap.height).getContext("2d");
     scratch.drawImage(bitmap, 0, 0);
     const want = scratch.getImageData(0, 0, bitmap.width, bitmap.height).data;
-    const canvas = window.velmor.canvas;
+    const canvas = document.getElementById(id);
     let differ = -1;
     for (let tries = 0; tries < 200; ++tries) {
       if (canvas.width === bitmap.width && canvas.height === bitmap.height) {
@@ -101,7 +133,7 @@ async function canvasDiffers(page, png, shot = {}) {
       await new Promise((r) => setTimeout(r, 50));
     }
     return [differ < 0 ? `a ${canvas.width} x ${canvas.height} canvas, not ${bitmap.width} x ${bitmap.height}` : differ, ""];
-  }, scaledAsTheWindow(png, width, height).toString("base64")).then(([differ, matched]) => {
+  }, scaledAsTheWindow(png, width, height).toString("base64"), id).then(([differ, matched]) => {
     shot.png = Buffer.from(matched, "base64");
     return differ;
   });
@@ -255,6 +287,7 @@ async function main() {
       keys += part;
       if (name) await expectPicture(page, drive, keys, `the ${name} screen`);
       if (name === "form") check(await cursorBlinksInItsCell(page), "the form's cursor blinks in the picture, in its cell alone");
+      if (name === "form") check(!(await overviewPanel(page)).shown, "a cardiogram that is no record's strip shows no overview");
     }
     // The report, downloaded from the page, is velmor-headless's byte for byte.
     headlessPicture(drive, keys);
@@ -391,6 +424,38 @@ async function main() {
       recordKeys += part;
       await expectPicture(page, withRecord, recordKeys, what);
     }
+    // Beside the opened strip, the record's overview: velmor-headless's for
+    // the strip, scaled evenly as the window scales it to a box as high as
+    // the canvas.
+    let panel = await overviewPanel(page);
+    check(panel.shown && Math.abs(panel.panel.left - panel.canvas.right) < 1 && panel.panel.top === panel.canvas.top &&
+      panel.panel.height === panel.canvas.height, `the overview stands beside the canvas, as high as it (${JSON.stringify(panel)})`);
+    const overview = headlessOverview(withRecord, recordKeys);
+    let differ = await canvasDiffers(page, overview, {}, "overview");
+    check(differ === 0, `the overview shows velmor-headless's overview of the strip${differ === 0 ? "" : ` (${differ} pixels differ)`}`);
+    // The cursor by the beat at 60.36 s: the readout names it from 100.atr,
+    // as velmor-headless's does.
+    const toBeat = "{Space}".repeat(50);
+    await typeKeys(page, toBeat);
+    recordKeys += toBeat;
+    const beatLine = headlessReadout(withRecord, recordKeys);
+    check(/ · beat N at \d+\.\d\d s/.test(beatLine), `velmor-headless's readout names an N beat (${beatLine})`);
+    await page.waitForFunction((want) => document.getElementById("readout").textContent === want, { timeout: 5000 }, beatLine)
+      .catch(() => {});
+    const pageLine = await page.$eval("#readout", (e) => e.textContent);
+    check(pageLine === beatLine, `the line under the canvas names the beat as velmor-headless's does (${pageLine})`);
+    // Alt+O hides the overview and types nothing: the picture takes the
+    // room, as velmor-headless draws it; again shows it, as it was.
+    for (const shown of [false, true]) {
+      await page.keyboard.down("Alt");
+      await page.keyboard.press("KeyO");
+      await page.keyboard.up("Alt");
+      panel = await overviewPanel(page);
+      check(panel.shown === shown, `Alt+O ${shown ? "shows the overview again" : "hides the overview"}`);
+      await expectPicture(page, withRecord, recordKeys, `the screen after Alt+O, with nothing typed`);
+    }
+    differ = await canvasDiffers(page, headlessOverview(withRecord, recordKeys), {}, "overview");
+    check(differ === 0, `the overview shown again is velmor-headless's${differ === 0 ? "" : ` (${differ} pixels differ)`}`);
     check(errors.length === 0, `no errors on the page ${errors.join("; ")}`);
     await page.close();
 

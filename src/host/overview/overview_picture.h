@@ -21,6 +21,16 @@
 inline constexpr double kOverviewWidthMm = 270, kOverviewHeightMm = 240;
 // The panel's own resolution, as the headless runner and the page show it.
 inline constexpr int kOverviewPixelsPerMm = 2;
+// The panel in a box as high as the screen's picture beside it, as the
+// window and the page show it: 9:8 (270 x 240 mm), drawn at the whole
+// pixels a millimetre the box holds, so that the grid stays sharp, then
+// scaled evenly the rest of the way as the picture is; in a box too small
+// for two, drawn at two and scaled down, as at one its texts would not fit.
+inline int OverviewBoxWidth(int height) { return height * 9 / 8; }
+inline int OverviewPixelsPerMmFor(int height) {
+  const int whole = height / static_cast<int>(kOverviewHeightMm);
+  return whole > kOverviewPixelsPerMm ? whole : kOverviewPixelsPerMm;
+}
 
 // One trace on the panel: which signal, over which seconds of the record,
 // where on paper (millimetres from the panel's top left: the trace's area,

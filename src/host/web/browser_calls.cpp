@@ -134,4 +134,20 @@ EM_JS(int, BrowserRecordsClose, (int handle), {
   return Module.velmor.records.ccall("RecordsClose", "number", ["number"], [handle]);
 });
 
+EM_JS(int, BrowserRecordsStripSerial, (), {
+  var r = Module.velmor.records;
+  return r ? r.ccall("RecordsStripSerial", "number", [], []) : 0;
+});
+
+EM_JS(int, BrowserRecordsStripPlace, (char* out, int size), {
+  var r = Module.velmor.records;
+  var buffer = r._malloc(size);
+  var length = r.ccall("RecordsStripPlace", "number", ["number", "number"], [buffer, size]);
+  if (length < size) stringToUTF8(r.UTF8ToString(buffer, length), out, size);
+  r._free(buffer);
+  return length;
+});
+
+EM_JS(void, BrowserRecordStrip, (int fromRecord), { Module.velmor.recordStrip(fromRecord !== 0); });
+
 }  // extern "C"

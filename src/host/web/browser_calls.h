@@ -52,4 +52,11 @@ int BrowserRecordsOpen(const char* path);
 // How many bytes came, or minus the DOS error.
 int BrowserRecordsRead(int handle, std::uint8_t* into, int size);
 int BrowserRecordsClose(int handle);
+// The strip the records program made last (0: none yet), and where it lies
+// in its record with the beats about it (page_records.cpp reads the text).
+int BrowserRecordsStripSerial();
+int BrowserRecordsStripPlace(char* out, int size);
+// The program loaded a cardiogram: a record's strip (1), whose overview the
+// page shows beside the canvas, or a file of the page's own (0).
+void BrowserRecordStrip(int fromRecord);
 }

@@ -51,7 +51,16 @@ int Run(std::optional<std::time_t> clockStart) {
     for (const std::string& row : rows) all += row + "\n";
     BrowserScreenRows(all.c_str());
   };
-  host.onNewPicture = [&readout](const Display& d) { readout.NoteDisplay(d); };
+  // A cardiogram loaded since the last picture is told first: the readout
+  // names the beat under the cursor in a record's strip, and the page shows
+  // the record's overview beside the canvas.
+  host.onNewPicture = [&readout, &files](const Display& d) {
+    if (auto loaded = files.TakeLoaded()) {
+      BrowserRecordStrip(*loaded ? 1 : 0);
+      readout.NoteStrip(std::move(*loaded));
+    }
+    readout.NoteDisplay(d);
+  };
   PrintWatch printer(*sink, [&] { readout.NoteMessage("printout: " + PrintoutPlace(*sink, options.printer)); });
   ReportNotice notice("velmor");
   AnalysisFanout analyses;

@@ -1,5 +1,6 @@
 #include "host/web/page_records.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <vector>
 
@@ -46,6 +47,31 @@ void EachLine(const std::string& text, Take take) {
   }
 }
 
+// The records program's answer to RecordsStripPlace: "START\n", then
+// "SECONDS LABEL\n" for each beat.
+StripInRecord ParsePlace(const std::string& text) {
+  StripInRecord place;
+  const char* at = text.c_str();
+  char* end = nullptr;
+  place.startSeconds = std::strtod(at, &end);
+  for (at = end; *at == '\n';) {
+    BeatMark b;
+    b.seconds = std::strtod(at + 1, &end);
+    if (end == at + 1 || end[0] != ' ' || !end[1]) break;
+    b.label = end[1];
+    place.beats.push_back(b);
+    at = end + 2;
+  }
+  return place;
+}
+
+bool IsCardiogramFile(const std::string& path) {
+  if (path.size() < 4) return false;
+  std::string tail = path.substr(path.size() - 4);
+  for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return tail == ".car";
+}
+
 }  // namespace
 
 // Nothing is ever written in a record: what the records program shows is
@@ -76,11 +102,19 @@ std::optional<HostEntry> PageRecords::Stat(const std::string& path) {
 }
 
 int PageRecords::Open(const std::string& path, bool write, int& handle) {
-  if (!Claimed(path)) return real_.Open(path, write, handle);
+  if (!Claimed(path)) {
+    // A cardiogram of the page's own: nothing of a record stands beside it.
+    if (IsCardiogramFile(path)) {
+      told_ = 0;
+      loaded_.emplace(std::nullopt);
+    }
+    return real_.Open(path, write, handle);
+  }
   const int answer = BrowserRecordsOpen(path.c_str());
   if (answer < 0) return -answer;
   handle = answer;
   strips_.insert(handle);
+  unread_.insert(handle);
   return 0;
 }
 
@@ -88,11 +122,21 @@ int PageRecords::Read(int handle, std::span<std::uint8_t> into, std::size_t& got
   if (!strips_.count(handle)) return real_.Read(handle, into, got);
   const int answer = BrowserRecordsRead(handle, into.data(), static_cast<int>(into.size()));
   got = answer < 0 ? 0 : static_cast<std::size_t>(answer);
+  // A strip's first read makes it: one that came (a strip that cannot be
+  // made reads as empty) is the records program's last strip, told once
+  // and again after a cardiogram of the page's own.
+  if (unread_.erase(handle) && answer > 0) {
+    if (const int serial = BrowserRecordsStripSerial(); serial != 0 && serial != told_) {
+      told_ = serial;
+      loaded_.emplace(ParsePlace(Answer([](char* out, int size) { return BrowserRecordsStripPlace(out, size); })));
+    }
+  }
   return answer < 0 ? -answer : 0;
 }
 
 int PageRecords::Close(int handle) {
   if (!strips_.erase(handle)) return real_.Close(handle);
+  unread_.erase(handle);
   return BrowserRecordsClose(handle);
 }
 

@@ -3,10 +3,13 @@
 // page loads once a record is added: until then, and for every path that
 // is neither a record nor in one, the page's own files answer.
 #pragma once
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "host/common/forwarding_files.h"
+#include "host/readout/readout.h"
 
 class PageRecords : public ForwardingFiles {
  public:
@@ -24,6 +27,15 @@ class PageRecords : public ForwardingFiles {
   int Read(int handle, std::span<std::uint8_t> into, std::size_t& got) override;
   int Close(int handle) override;
 
+  // The cardiogram the program loaded last, once, if it loaded one since
+  // the last call: where a record's strip lies and the record's beats
+  // about it, or none for a cardiogram file of the page's own. A record's
+  // strip read again is not told again, unless a file came between.
+  std::optional<std::optional<StripInRecord>> TakeLoaded() { return std::exchange(loaded_, std::nullopt); }
+
  private:
   std::set<int> strips_;  // handles the records program gave
+  std::set<int> unread_;  // of those, the ones not read from yet
+  int told_ = 0;          // the records program's strip told last; 0: none
+  std::optional<std::optional<StripInRecord>> loaded_;
 };

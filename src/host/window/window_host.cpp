@@ -47,7 +47,7 @@ Rect Letterbox(int width, int height) {
 }
 
 // The overview panel beside the picture: as high as it, 9:8 (270 x 240 mm).
-int PanelWidth(int height) { return height * 9 / 8; }
+int PanelWidth(int height) { return OverviewBoxWidth(height); }
 
 // The first window: a 4:3 size of about four fifths of the desktop's usable
 // height (and as much wider as the overview panel needs, with one), kept
@@ -100,11 +100,7 @@ void WindowHost::ShowOverview(bool shown) {
 }
 
 void WindowHost::DrawPanel(std::uint32_t* pixels, std::size_t pitch, int x, int y, int width, int height) {
-  // Drawn at the whole pixels a millimetre its box holds, so that the grid
-  // stays sharp, then scaled the rest of the way as the picture is; in a
-  // box too small for two, drawn at two and scaled down, as at one its
-  // texts would not fit.
-  const int ppm = std::max(kOverviewPixelsPerMm, height / static_cast<int>(kOverviewHeightMm));
+  const int ppm = OverviewPixelsPerMmFor(height);
   if (panelOf_ != overview_.get() || panelPpm_ != ppm) {
     std::string error;
     if (!DrawOverview(*overview_, ppm, panel_, error) && panelOf_ != overview_.get())

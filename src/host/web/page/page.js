@@ -95,6 +95,11 @@
         room = length + 1;
       }
     },
+    // The program loaded a cardiogram: a record's strip, whose overview
+    // stands beside the canvas, or not (overview.js).
+    recordStrip(isRecord) {
+      this.overview.strip(isRecord);
+    },
     programEnded(code) {
       this.ended = code;
       listDownloads();
@@ -102,6 +107,7 @@
     },
   };
   window.velmor = velmor;
+  velmor.overview = window.velmorOverview(velmor, document.getElementById("overview"), () => fit());
 
   function crc32(bytes) {
     let crc = ~0;
@@ -149,13 +155,17 @@
 
   // The largest 4:3 picture that fits, as a monitor shows both the 640 x 400
   // text screen and the 640 x 480 graphics screen, in whole device pixels;
-  // the program is told the size and draws the picture scaled to it.
+  // the program is told the size and draws the picture scaled to it. A
+  // record's overview, where it is shown, takes a 9:8 box beside it, as
+  // high as the picture, and the two fit together.
   function fit() {
     const ratio = window.devicePixelRatio || 1;
-    const width = Math.floor(Math.min(area.clientWidth, (area.clientHeight * 4) / 3) * ratio);
+    const share = velmor.overview.shown() ? 32 / 59 : 1;
+    const width = Math.floor(Math.min(area.clientWidth * share, (area.clientHeight * 4) / 3) * ratio);
     const height = Math.floor((width * 3) / 4);
     canvas.style.width = `${width / ratio}px`;
     canvas.style.height = `${height / ratio}px`;
+    if (velmor.overview.shown()) velmor.overview.place(height, ratio);
     if (width === velmor.target.width && height === velmor.target.height) return;
     velmor.target = { width, height };
     if (velmor.wake) velmor.wake();
@@ -196,6 +206,12 @@
     }
     if (e.code === "KeyR" && e.altKey && !e.ctrlKey && !e.metaKey) {
       if (!e.repeat) toggleReadout();
+      return;
+    }
+    // Alt+O shows and hides a record's overview beside the picture, as in
+    // the window; it types nothing.
+    if (e.code === "KeyO" && e.altKey && !e.ctrlKey && !e.metaKey) {
+      if (!e.repeat) velmor.overview.toggle();
       return;
     }
     velmor.keysTaken = true;

@@ -7,20 +7,50 @@
 //
 // Each call answers with a text in a buffer the caller gives: an entry is
 // "K STAMP NAME\n", K being d (directory) or r (regular file).
+//
+// It also keeps the record strip the workstation read last, for what the
+// page shows beside the screen: where the strip lies and the beats about it
+// (the readout's), and the overview panel, drawn by the desktop's code.
 #include <emscripten.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "host/common/posix_files.h"
+#include "host/overview/overview_picture.h"
+#include "host/picture/even_scale.h"
 #include "host/records/record_folders.h"
 
 namespace {
 
+// The overview panel as last drawn: at whole pixels a millimetre, then
+// scaled to the box the page gives it, kept until the strip or the box
+// changes.
+struct Panel {
+  const RecordStrip* of = nullptr;
+  int ppm = 0;
+  Picture drawn;
+  ScaleAxis xs, ys;
+  std::vector<std::uint32_t> scaled;
+  std::vector<std::uint8_t> rgba;
+};
+
 struct Records {
   PosixFiles host;
   RecordFolders folders{host, "velmor"};
+  std::shared_ptr<const RecordStrip> strip;  // the last the workstation read
+  int serial = 0;                            // counts the strips it read
+  Panel panel;
+
+  Records() {
+    folders.onStrip = [this](std::shared_ptr<const RecordStrip> s) {
+      strip = std::move(s);
+      ++serial;
+    };
+  }
 };
 
 Records& TheRecords() {
@@ -76,6 +106,57 @@ EMSCRIPTEN_KEEPALIVE int RecordsRead(int handle, std::uint8_t* into, int size) {
 }
 
 EMSCRIPTEN_KEEPALIVE int RecordsClose(int handle) { return TheRecords().folders.Close(handle); }
+
+// Which strip was read last: 0 before any, a new number for each other.
+EMSCRIPTEN_KEEPALIVE int RecordsStripSerial() { return TheRecords().strip ? TheRecords().serial : 0; }
+
+// Where that strip lies and the record's beats about it, as the readout
+// takes them: "START\n", then "SECONDS LABEL\n" for each beat.
+EMSCRIPTEN_KEEPALIVE int RecordsStripPlace(char* out, int size) {
+  std::string text;
+  if (const auto& strip = TheRecords().strip) {
+    const StripInRecord place = ReadoutPlace(*strip);
+    char line[64];
+    std::snprintf(line, sizeof line, "%.17g\n", place.startSeconds);
+    text += line;
+    for (const BeatMark& b : place.beats) {
+      std::snprintf(line, sizeof line, "%.17g %c\n", b.seconds, b.label);
+      text += line;
+    }
+  }
+  return Answer(text, out, size);
+}
+
+// The overview of that strip's record in a width x height box, as RGBA
+// pixels row by row; null when no strip was read. Drawn again only for
+// another strip or another height.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* RecordsOverview(int width, int height) {
+  Records& r = TheRecords();
+  if (!r.strip || width <= 0 || height <= 0) return nullptr;
+  Panel& p = r.panel;
+  const int ppm = OverviewPixelsPerMmFor(height);
+  if (p.of != r.strip.get() || p.ppm != ppm) {
+    std::string error;
+    if (!DrawOverview(*r.strip, ppm, p.drawn, error) && p.of != r.strip.get())
+      std::fprintf(stderr, "velmor: %s: %s\n", r.strip->fileName.c_str(), error.c_str());
+    p.of = r.strip.get();
+    p.ppm = ppm;
+  }
+  if (p.xs.source != p.drawn.width || p.xs.target != width) p.xs = MakeScaleAxis(p.drawn.width, width);
+  if (p.ys.source != p.drawn.height || p.ys.target != height) p.ys = MakeScaleAxis(p.drawn.height, height);
+  const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  p.scaled.resize(count);
+  ScaleRegion(p.drawn, p.xs, p.ys, 0, 0, width, height, p.scaled.data(), static_cast<std::size_t>(width));
+  p.rgba.resize(count * 4);
+  std::uint8_t* o = p.rgba.data();
+  for (const std::uint32_t xrgb : p.scaled) {
+    *o++ = static_cast<std::uint8_t>(xrgb >> 16);
+    *o++ = static_cast<std::uint8_t>(xrgb >> 8);
+    *o++ = static_cast<std::uint8_t>(xrgb);
+    *o++ = 255;
+  }
+  return p.rgba.data();
+}
 
 EMSCRIPTEN_KEEPALIVE int RecordsRealPath(const char* path, char* out, int size) {
   return Answer(TheRecords().folders.RealPath(path), out, size);
