@@ -16,20 +16,13 @@
 #include "formats/cardiogram_writer.h"
 #include "platform/cp866.h"
 #include "scenario/headless_run.h"
+#include "scenario/pdf_checks.h"
 
 using nlohmann::json;
 namespace fs = std::filesystem;
 
 namespace {
-std::string Output(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-  pclose(p);
-  return out;
-}
+using pdfcheck::Output;
 
 std::string Spaces(int n) {
   std::string s;

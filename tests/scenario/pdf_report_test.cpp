@@ -12,21 +12,15 @@
 #include <vector>
 
 #include "scenario/headless_run.h"
+#include "scenario/pdf_checks.h"
 
 using nlohmann::json;
 namespace fs = std::filesystem;
 
 namespace {
-// Standard output of a shell command.
-std::string Output(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-  pclose(p);
-  return out;
-}
+using pdfcheck::Output;
+using pdfcheck::PaperFaults;
+using pdfcheck::Raster;
 
 // A directory holding one cardiogram (NORM75.CAR, or it with another stored
 // scale), and the key script of its whole analysis up to the report.
@@ -66,53 +60,6 @@ struct Analysis {
   std::string Info() const { return Output("pdfinfo " + scenario::Quote(Pdf().string())); }
 };
 
-std::string Fixed1(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.1f", v);
-  return buf;
-}
-
-// A page rendered by pdftoppm as 8-bit RGB.
-struct Raster {
-  int width = 0, height = 0;
-  std::string rgb;
-  const unsigned char* At(int x, int y) const {
-    return reinterpret_cast<const unsigned char*>(rgb.data()) + 3 * (static_cast<std::size_t>(y) * width + x);
-  }
-  // The grid's pink and red: red well above green and blue.
-  bool Grid(int x, int y) const {
-    const unsigned char* p = At(x, y);
-    return p[0] > 180 && p[1] < 215 && p[2] < 215 && p[0] - p[1] > 30;
-  }
-  bool Black(int x, int y) const {
-    const unsigned char* p = At(x, y);
-    return p[0] < 90 && p[1] < 90 && p[2] < 90;
-  }
-};
-
-Raster Render(const fs::path& pdf, int dpi) {
-  const std::string ppm = Output("pdftoppm -r " + std::to_string(dpi) + " " + scenario::Quote(pdf.string()));
-  Raster r;
-  int maxval = 0, used = 0;
-  if (std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &r.width, &r.height, &maxval, &used) != 3 || maxval != 255) return r;
-  r.rgb = ppm.substr(static_cast<std::size_t>(used) + 1);
-  if (r.rgb.size() != 3u * r.width * r.height) r.width = r.height = 0;
-  return r;
-}
-
-// The centres of the runs of columns (or rows) where `on` holds for most of
-// a line across the strip.
-template <typename On>
-std::vector<double> LineCentres(int from, int to, On on) {
-  std::vector<double> centres;
-  int start = -1;
-  for (int i = from; i <= to + 1; ++i) {
-    const bool lit = i <= to && on(i);
-    if (lit && start < 0) start = i;
-    if (!lit && start >= 0) centres.push_back((start + i - 1) / 2.0), start = -1;
-  }
-  return centres;
-}
 }  // namespace
 
 TEST(PdfReport, AnA4PageWithTheReportsValuesAsSelectableText) {
@@ -131,14 +78,7 @@ TEST(PdfReport, AnA4PageWithTheReportsValuesAsSelectableText) {
   // of the form, Cyrillic included; QTc by the four formulas as the results
   // file has them, both figures.
   const std::string text = a.Text();
-  std::vector<std::string> wanted = {"1234/98", "Иванов Иван Иванович", "Петрова А.С.", "C:\\NORM75.CAR",
-                                     "0.15 с", "0.10 с", "0.36 с", "0.80 с", "0.15 мВ", "-0.10 мВ", "1.20 мВ",
-                                     "-0.30 мВ", "0.30 мВ", "75 уд/мин", "Скорость 25 мм/с", "Усиление 10 мм/мВ",
-                                     "1998-03-05 09:58:00", "Velmor"};
-  for (const char* figures : {"qtc_ms", "qtc_ms_from_texts"})
-    for (const char* formula : {"bazett", "fridericia", "framingham", "hodges"})
-      wanted.push_back(Fixed1(entry[figures][formula].get<double>()));
-  for (const std::string& w : wanted) EXPECT_NE(text.find(w), std::string::npos) << w << "\n" << text;
+  for (const std::string& w : pdfcheck::ReportTexts(entry, "C:\\NORM75.CAR", "1998-03-05 09:58:00")) EXPECT_NE(text.find(w), std::string::npos) << w << "\n" << text;
   // Every value here lies inside its norm: none is marked.
   EXPECT_EQ(text.find("*"), std::string::npos) << text;
 
@@ -171,45 +111,17 @@ TEST(PdfReport, TheGridIsMillimetresAndThePulseOneMillivoltAt254Dpi) {
   Analysis a("pdf-grid");
   ASSERT_EQ(a.Run().exitCode, 0);
   // At 254 dpi a millimetre is 10 pixels.
-  const Raster page = Render(a.Pdf(), 254);
+  const Raster page = pdfcheck::Render(a.Pdf().string(), 254);
   ASSERT_GT(page.width, 0);
 
-  // The strip: the box of the grid's colour.
-  int left = page.width, right = -1, top = page.height, bottom = -1;
-  for (int y = 0; y < page.height; y += 2)
-    for (int x = 0; x < page.width; x += 2)
-      if (page.Grid(x, y)) left = std::min(left, x), right = std::max(right, x), top = std::min(top, y),
-                           bottom = std::max(bottom, y);
-  ASSERT_GT(right - left, 400);
-  ASSERT_GT(bottom - top, 200);
-
-  // Upright grid lines: columns where most of the strip's height is grid or
-  // a line over it; their spacing, each one and over the whole strip.
-  auto upright = [&](int x) {
-    int lit = 0;
-    for (int y = top; y <= bottom; ++y) lit += page.Grid(x, y);
-    return lit > (bottom - top) / 2;
-  };
-  auto across = [&](int y) {
-    int lit = 0;
-    for (int x = left; x <= right; ++x) lit += page.Grid(x, y);
-    return lit > (right - left) / 2;
-  };
-  for (const auto& lines : {LineCentres(left - 3, right + 3, upright), LineCentres(top - 3, bottom + 3, across)}) {
-    ASSERT_GT(lines.size(), 20u);
-    for (std::size_t i = 1; i < lines.size(); ++i) EXPECT_NEAR(lines[i] - lines[i - 1], 10, 1.5) << i;
-    const double mm = (lines.back() - lines.front()) / (lines.size() - 1);
-    EXPECT_NEAR(mm, 10, 0.1);  // 1.00 mm within 1 %
-  }
-
-  // The calibration pulse stands 5 mm into the strip, 5 mm wide, on a
-  // lead-in at the baseline: its top, down its middle, lies 10 mm above the
-  // lead-in 2 mm before it.
-  auto blackRows = [&](int x) { return LineCentres(top, bottom, [&](int y) { return page.Black(x, y); }); };
-  const std::vector<double> pulseTop = blackRows(left + 75), leadIn = blackRows(left + 30);
-  ASSERT_EQ(pulseTop.size(), 1u);
-  ASSERT_EQ(leadIn.size(), 1u);
-  EXPECT_NEAR(leadIn[0] - pulseTop[0], 100, 1.5);
+  // The strip: the box of the grid's colour; its lines 1 mm apart, each one
+  // and over the whole strip. The calibration pulse stands 5 mm into the
+  // strip, 5 mm wide, on a lead-in at the baseline: its top, down its
+  // middle, lies 10 mm above the lead-in 2 mm before it.
+  const pdfcheck::PaperFigures paper = pdfcheck::MeasurePaper(page, 75, 30);
+  ASSERT_GT(paper.right - paper.left, 400);
+  ASSERT_GT(paper.bottom - paper.top, 200);
+  EXPECT_EQ(PaperFaults(paper, 21), std::vector<std::string>{});
 }
 
 TEST(PdfReport, AnUnusableScaleDrawsAtTheDefaultGainWithTheGainUnknown) {
@@ -348,43 +260,16 @@ TEST(PdfReport, AStripOfARecordOfTwoLeadsGainsALandscapePageOfItsLeads) {
     EXPECT_NE(text.find(w), std::string::npos) << w << "\n" << text;
 
   // At 254 dpi a millimetre is 10 pixels.
-  const std::string ppm = Output("pdftoppm -f " + last + " -l " + last + " -r 254 " + scenario::Quote(pdf.string()));
-  Raster page;
-  int maxval = 0, used = 0;
-  ASSERT_EQ(std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &page.width, &page.height, &maxval, &used), 3);
-  page.rgb = ppm.substr(static_cast<std::size_t>(used) + 1);
-  ASSERT_EQ(page.rgb.size(), 3u * page.width * page.height);
+  const Raster page = pdfcheck::Render(pdf.string(), 254, pages);
+  ASSERT_GT(page.width, 0);
   EXPECT_GT(page.width, page.height);
-  int left = page.width, right = -1, top = page.height, bottom = -1;
-  for (int y = 0; y < page.height; y += 2)
-    for (int x = 0; x < page.width; x += 2)
-      if (page.Grid(x, y)) left = std::min(left, x), right = std::max(right, x), top = std::min(top, y),
-                           bottom = std::max(bottom, y);
-  ASSERT_GT(right - left, 2500);  // 10 mm of pulses and 250 mm of 10 s
-  ASSERT_GT(bottom - top, 500);
-  auto upright = [&](int x) {
-    int lit = 0;
-    for (int y = top; y <= bottom; ++y) lit += page.Grid(x, y);
-    return lit > (bottom - top) / 2;
-  };
-  auto across = [&](int y) {
-    int lit = 0;
-    for (int x = left; x <= right; ++x) lit += page.Grid(x, y);
-    return lit > (right - left) / 2;
-  };
-  for (const auto& lines : {LineCentres(left - 3, right + 3, upright), LineCentres(top - 3, bottom + 3, across)}) {
-    ASSERT_GT(lines.size(), 50u);
-    for (std::size_t i = 1; i < lines.size(); ++i) EXPECT_NEAR(lines[i] - lines[i - 1], 10, 1.5) << i;
-    EXPECT_NEAR((lines.back() - lines.front()) / (lines.size() - 1), 10, 0.1);
-  }
   // The first row's pulse rises 3 mm into the grid, 5 mm wide, from a
   // lead-in on the baseline: its top, down its middle, lies 10 mm above
   // the lead-in 2 mm into the grid.
-  auto blackRows = [&](int x) { return LineCentres(top, top + 400, [&](int y) { return page.Black(x, y); }); };
-  const std::vector<double> pulseTop = blackRows(left + 55), leadIn = blackRows(left + 20);
-  ASSERT_EQ(pulseTop.size(), 1u);
-  ASSERT_EQ(leadIn.size(), 1u);
-  EXPECT_NEAR(leadIn[0] - pulseTop[0], 100, 1.5);
+  const pdfcheck::PaperFigures paper = pdfcheck::MeasurePaper(page, 55, 20, 400);
+  ASSERT_GT(paper.right - paper.left, 2500);  // 10 mm of pulses and 250 mm of 10 s
+  ASSERT_GT(paper.bottom - paper.top, 500);
+  EXPECT_EQ(PaperFaults(paper, 51), std::vector<std::string>{});
   std::error_code ec;
   fs::remove_all(dir, ec);
 }

@@ -1,7 +1,8 @@
 // The web front-end in headless Chromium: keys typed as real key events,
 // and what the canvas shows must be, pixel for pixel, what velmor-headless
 // draws for the same keys over the same files, through a whole analysis;
-// its report and printout download as velmor-headless writes them. Also:
+// its report and printout download as velmor-headless writes them, and the
+// report's PDF, made by the page, as velmor-headless's reads. Also:
 // Cyrillic typed on the Russian layout, cardiograms added by the file
 // button and by drag and drop, and a record added with its files, opened as
 // a folder of strips, with its overview beside the canvas and its beat
@@ -20,6 +21,8 @@ const [pageDir, headless, samplesDir, modulesDir, work, recordDir] = process.arg
 // record, beside velmor-headless in the build.
 const scalePicture = path.join(path.dirname(headless), "scale_picture");
 const makeEdf = path.join(path.dirname(headless), "make_edf");
+// The desktop's checks of the PDF report, for the page's.
+const pdfCheck = path.join(path.dirname(headless), "pdf_report_check");
 const clock = "1998-03-05 09:58:00";
 const hasDump2dcm = spawnSync("sh", ["-c", "command -v dump2dcm"]).status === 0;
 let failures = 0;
@@ -48,13 +51,14 @@ function makeDrive(name, extra = {}) {
   return c;
 }
 
-// velmor-headless's picture after the keys, as a PNG file's bytes.
-function headlessPicture(drive, keys) {
+// velmor-headless's picture after the keys, as a PNG file's bytes; more:
+// options beside.
+function headlessPicture(drive, keys, more = []) {
   const snaps = path.join(work, "snaps");
   fs.rmSync(snaps, { recursive: true, force: true });
   fs.mkdirSync(snaps);
   spawnSync(headless, ["--drive", `C=${drive}`, "--home", `${drive}/VELMOR`, "--cwd", `${drive}/SAMPLES`,
-    "--clock", clock, "--snap-dir", snaps, "--keys", `${keys}{snap expected}`], { stdio: "ignore" });
+    "--clock", clock, "--snap-dir", snaps, ...more, "--keys", `${keys}{snap expected}`], { stdio: "ignore" });
   const png = path.join(snaps, "expected.png");
   if (!fs.existsSync(png)) throw new Error(`velmor-headless made no picture for ${keys}`);
   return fs.readFileSync(png);
@@ -290,9 +294,28 @@ async function main() {
       if (name === "form") check(!(await overviewPanel(page)).shown, "a cardiogram that is no record's strip shows no overview");
     }
     // The report, downloaded from the page, is velmor-headless's byte for byte.
-    headlessPicture(drive, keys);
+    const results = path.join(work, "results.json");
+    headlessPicture(drive, keys, ["--results", results]);
     const report = fs.readFileSync(path.join(drive, "VELMOR", reportName));
     check(await downloaded(page, downloads, reportName, report), "the report downloads byte for byte as written");
+    // Its PDF, made in the page, downloads beside it and holds to the
+    // desktop's checks: every value and the Cyrillic patient data as text,
+    // a 1 mm grid, a 1 mV pulse 10 mm high (the page's clock runs on from
+    // the address's clock=..., so the analysis is within its minute); and
+    // pdftotext finds velmor-headless's PDF's words on each of its lines
+    // (the lines wrap alike), but for the moment of the analysis.
+    const pdfName = reportName.replace(/\.inf$/, ".pdf");
+    check(await downloaded(page, downloads, pdfName), "the report's PDF downloads beside it");
+    const pagePdf = path.join(downloads, pdfName);
+    const checked = spawnSync(pdfCheck, [pagePdf, results, "C:\\SAMPLES\\NORM75.CAR", clock.slice(0, -2)],
+      { encoding: "utf8" });
+    check(checked.status === 0, `the page's PDF holds to the desktop's checks ${checked.stdout}${checked.stderr}`);
+    const pdfLines = (file) => spawnSync("pdftotext", ["-layout", file, "-"], { encoding: "utf8" }).stdout
+      .replace(/Дата анализа: \S+ \S+/, "Дата анализа:").split("\n").map((l) => l.trim().split(/\s+/).join(" "));
+    const [ours, theirs] = [pdfLines(pagePdf), pdfLines(path.join(drive, "VELMOR", pdfName))];
+    const unlike = ours.findIndex((l, i) => l !== theirs[i]);
+    check(ours.length > 40 && ours.length === theirs.length && unlike < 0,
+      `the page's PDF reads as velmor-headless's, line for line${unlike < 0 ? "" : `: "${ours[unlike]}", not "${theirs[unlike]}"`}`);
     // So does the printer's spool file; the printout's picture shows what
     // velmor-headless's shows.
     const spool = fs.readFileSync(path.join(drive, "VELMOR", "printer.prn"));

@@ -12,8 +12,12 @@ std::unique_ptr<HostPrinter> MakeOptionsPrinter(const HostOptions& options, Cups
 std::unique_ptr<PdfReportWriter> MakePdfReports(const HostOptions& options, CupsPatience patience) {
   if (!options.pdf) return nullptr;
   PdfReportSettings settings;
-  settings.patience = std::move(patience);
   settings.paper = options.paper;
-  if (options.printReports) settings.printQueue = options.printer.substr(kCupsPrefix.size());
+  if (options.printReports)
+    settings.print = [queue = options.printer.substr(kCupsPrefix.size()), paper = options.paper,
+                      patience = std::move(patience)](std::string_view pdf, const std::string& title,
+                                                      std::string& error) {
+      return SubmitPdfJob(queue, pdf, title, paper, patience, error);
+    };
   return std::make_unique<PdfReportWriter>(settings);
 }

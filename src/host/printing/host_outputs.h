@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "host/common/host_options.h"
+#include "host/printing/cups_printer.h"
 #include "host/printing/pdf_report_writer.h"
 #include "platform/host_printer.h"
 

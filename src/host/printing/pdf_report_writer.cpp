@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <span>
 
-#include "host/printing/cups_printer.h"
 #include "measure/report_file.h"
 #include "platform/clock.h"
 #include "platform/cp866.h"
@@ -116,7 +115,7 @@ void PdfReportWriter::KeepBesideReport(Pc& pc, const std::string& report, const 
   if (name != wanted) outcome.displaced = CurrentDosDir(pc) + wanted;
   PdfReportFacts facts{m, header, StoredHeader(pc, m.CardiogramPath), report, ReadClock(pc), settings_.paper};
   facts.leads = leads_.get();
-  std::string pdf = RenderPdfReport(facts, outcome.error);
+  std::string pdf = settings_.render(facts, outcome.error);
   if (!pdf.empty()) {
     if (int error = WriteWhole(pc, name, pdf); error != 0)
       outcome.error = DosProblem(error);
@@ -127,10 +126,9 @@ void PdfReportWriter::KeepBesideReport(Pc& pc, const std::string& report, const 
   else if (!outcome.displaced.empty())
     std::fprintf(stderr, "velmor: PDF report written as %s: %s is not this program's PDF of this record number\n",
                  shown.c_str(), cp866::ToUtf8(outcome.displaced).c_str());
-  if (settings_.printQueue && !pdf.empty()) {
+  if (settings_.print && !pdf.empty()) {
     outcome.printRequested = true;
-    if (!SubmitPdfJob(*settings_.printQueue, pdf, cp866::ToUtf8(name), settings_.paper, settings_.patience,
-                      outcome.printError))
+    if (!settings_.print(pdf, cp866::ToUtf8(name), outcome.printError))
       std::fprintf(stderr, "velmor: the PDF report %s was not printed: %s\n", shown.c_str(), outcome.printError.c_str());
   }
   if (onOutcome) onOutcome(outcome);

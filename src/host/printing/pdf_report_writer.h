@@ -13,12 +13,15 @@
 
 #include "analysis_sink.h"
 #include "host/pdf/pdf_report.h"
-#include "host/printing/cups_printer.h"
 
 struct PdfReportSettings {
   Paper paper = Paper::A4;
-  std::optional<std::string> printQueue;  // a CUPS queue ("" the default one)
-  CupsPatience patience;                   // while the CUPS server is slow to answer
+  // Prints each PDF (on a CUPS queue) under the title given; false, with
+  // error set, when it could not. Empty: the PDFs are not printed.
+  std::function<bool(std::string_view pdf, const std::string& title, std::string& error)> print;
+  // Makes the PDF (RenderPdfReport, the velmor-pdf module's; the page has
+  // its own).
+  std::function<std::string(const PdfReportFacts& facts, std::string& error)> render = RenderPdfReport;
 };
 
 // What became of one PDF: the DOS path it was written to (code page 866),

@@ -12,6 +12,7 @@
 #include "host/common/civil_time.h"
 #include "host/common/analysis_fanout.h"
 #include "host/printing/file_printer.h"
+#include "host/printing/pdf_report_writer.h"
 #include "host/common/host_options.h"
 #include "host/common/posix_files.h"
 #include "host/printing/print_watch.h"
@@ -63,9 +64,15 @@ int Run(std::optional<std::time_t> clockStart) {
   };
   PrintWatch printer(*sink, [&] { readout.NoteMessage("printout: " + PrintoutPlace(*sink, options.printer)); });
   ReportNotice notice("velmor");
+  // The PDF report beside each report, made by the page (web_pdf.cpp).
+  PdfReportWriter pdf(PdfReportSettings{});
+  pdf.onOutcome = [&readout](const PdfOutcome& o) {
+    if (std::string line = PdfAliasReadout(o); !line.empty()) readout.NoteMessage(line);
+  };
   AnalysisFanout analyses;
   analyses.Add(notice);
   analyses.Add(readout);
+  analyses.Add(pdf);
   Pc pc({host, &files, &printer});
   if (std::string fault = MountHostDrives(pc, options); !fault.empty()) {
     BrowserConsoleLine(("velmor: " + fault).c_str());

@@ -12,6 +12,7 @@ const types = {
   ".js": "text/javascript; charset=utf-8",
   ".wasm": "application/wasm",
   ".data": "application/octet-stream",
+  ".ttf": "font/ttf",
 };
 
 export function startServer(dir, port = 0) {

@@ -100,6 +100,11 @@
     recordStrip(isRecord) {
       this.overview.strip(isRecord);
     },
+    // The PDF report's bytes from the commands the report's layout drew
+    // (web_pdf.cpp) and its document information, written with pdf-lib.
+    makePdf(commands, info) {
+      return pdfWriter().then(({ fonts }) => writePdf(commands, info, fonts));
+    },
     programEnded(code) {
       this.ended = code;
       listDownloads();
@@ -264,6 +269,93 @@
       });
     recordsLoading.catch(() => (recordsLoading = null));
     return recordsLoading;
+  }
+
+  // pdf-lib and its font engine, and the fonts the report embeds (their
+  // bytes, each PDF takes the subset it uses): fetched once, when the first
+  // PDF is made.
+  let pdfLoading = null;
+  function pdfWriter() {
+    const fontBytes = (name) => fetch(name, { credentials: "same-origin" })
+      .then((r) => (r.ok ? r.arrayBuffer() : Promise.reject(new Error(`${name}: ${r.status} ${r.statusText}`))));
+    pdfLoading ??= loadScript("pdf-lib.min.js")
+      .then(() => loadScript("fontkit.umd.min.js"))
+      .then(() => Promise.all([fontBytes("DejaVuSans.ttf"), fontBytes("DejaVuSans-Bold.ttf")]))
+      .then((fonts) => ({ fonts }));
+    pdfLoading.catch(() => (pdfLoading = null));
+    return pdfLoading;
+  }
+
+  // Replays the layout's commands (millimetres from the page's top left
+  // corner) on PDF pages (points from the bottom left).
+  async function writePdf(commands, info, fontFiles) {
+    const lib = window.PDFLib;
+    const doc = await lib.PDFDocument.create({ updateMetadata: false });
+    doc.registerFontkit(window.fontkit);
+    // Glyphs as they stand, no ligatures nor kerning: the widths the layout
+    // measured with.
+    const features = { liga: false, clig: false, calt: false, kern: false };
+    const fonts = [];
+    for (const bytes of fontFiles) fonts.push(await doc.embedFont(bytes, { subset: true, features }));
+    const k = 72 / 25.4;
+    let page = null, height = 0;
+    const x = (mm) => mm * k, y = (mm) => height - mm * k;
+    const ops = (...list) => page.pushOperators(...list);
+    // The drawing's state holds from page to page, as a cairo context's
+    // does; each PDF page starts from the default, and is given it.
+    const state = { colour: [0, 0, 0], width: 2, dash: 0, join: 0 }, saved = [];
+    const set = {
+      colour: (c) => ops(lib.setStrokingRgbColor(...c), lib.setFillingRgbColor(...c)),
+      width: (mm) => ops(lib.setLineWidth(x(mm))),
+      dash: (mm) => ops(lib.setDashPattern(mm > 0 ? [x(mm)] : [], 0)),
+      join: (round) => ops(lib.setLineJoin(round ? lib.LineJoinStyle.Round : lib.LineJoinStyle.Miter)),
+    };
+    const change = (what, value) => {
+      state[what] = value;
+      set[what](value);
+    };
+    for (const c of commands) {
+      switch (c[0]) {
+        case "page":
+          height = c[2] * k;
+          page = doc.addPage([x(c[1]), height]);
+          for (const what of Object.keys(set)) set[what](state[what]);
+          break;
+        case "colour": change("colour", c.slice(1, 4)); break;
+        case "width": change("width", c[1]); break;
+        case "dash": change("dash", c[1]); break;
+        case "join": change("join", c[1]); break;
+        case "move": ops(lib.moveTo(x(c[1]), y(c[2]))); break;
+        case "line": ops(lib.lineTo(x(c[1]), y(c[2]))); break;
+        case "curve": ops(lib.appendBezierCurve(x(c[1]), y(c[2]), x(c[3]), y(c[4]), x(c[5]), y(c[6]))); break;
+        case "close": ops(lib.closePath()); break;
+        case "stroke": ops(lib.stroke()); break;
+        case "fill": ops(lib.fill()); break;
+        case "clip": ops(lib.clip(), lib.endPath()); break;
+        case "save":
+          saved.push({ ...state });
+          ops(lib.pushGraphicsState());
+          break;
+        case "restore":
+          Object.assign(state, saved.pop());
+          ops(lib.popGraphicsState());
+          break;
+        case "text": page.drawText(c[5], { x: x(c[1]), y: y(c[2]), size: c[3], font: fonts[c[4] ? 1 : 0], color: lib.rgb(...state.colour) }); break;
+        default: throw new Error(`the report's layout drew "${c[0]}", which the page cannot`);
+      }
+    }
+    doc.setTitle(info.title);
+    doc.setAuthor(info.author);
+    doc.setCreator(info.creator);
+    doc.setProducer(`${info.creator} (pdf-lib)`);
+    const [date, time] = info.created.split("T");
+    const [yy, mo, dd] = date.split("-").map(Number), [hh, mi, ss] = time.split(":").map(Number);
+    doc.setCreationDate(new Date(yy, mo - 1, dd, hh, mi, ss));
+    // The keywords as a plain string, not one of UTF-16 bytes, and outside
+    // compressed object streams: a report's PDF is known by them as it
+    // stands in the file.
+    doc.getInfoDict().set(lib.PDFName.of("Keywords"), lib.PDFString.of(info.keywords));
+    return doc.save({ useObjectStreams: false });
   }
 
   async function addFiles(files) {
