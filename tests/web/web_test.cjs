@@ -482,6 +482,27 @@ async function main() {
     check(errors.length === 0, `no errors on the page ${errors.join("; ")}`);
     await page.close();
 
+    // 100.atr added after the record was opened (listed in the chooser)
+    // without it: the strip opened then carries its labels, its overview
+    // velmor-headless's for the record with all three files.
+    ({ page, errors } = await openPage(browser, url, query));
+    await page.waitForFunction(() => window.velmor.ready);
+    await (await page.$("#add-files")).uploadFile(...recordFiles.slice(0, 2));
+    await page.waitForFunction(() => /added to/.test(document.getElementById("status").textContent));
+    const intoRecord = "{Down}{Enter}{Right}{Right}{Enter}";
+    await typeKeys(page, intoRecord);
+    await expectPicture(page, makeDrive("c-record-later", Object.fromEntries(recordFiles.slice(0, 2)
+      .map((f) => [path.basename(f), fs.readFileSync(f)]))), intoRecord, "the record's folder, without 100.atr");
+    await page.evaluate(() => (document.getElementById("status").textContent = ""));
+    await (await page.$("#add-files")).uploadFile(recordFiles[2]);
+    await page.waitForFunction(() => /100\.atr added to/.test(document.getElementById("status").textContent));
+    const laterKeys = `${intoRecord}${toStrip.slice("{Right}{Right}{Enter}".length)}{Enter}`;
+    await typeKeys(page, laterKeys.slice(intoRecord.length));
+    differ = await canvasDiffers(page, headlessOverview(withRecord, laterKeys), {}, "overview");
+    check(differ === 0, `a strip opened after 100.atr was added shows its labels${differ === 0 ? "" : ` (${differ} pixels differ)`}`);
+    check(errors.length === 0, `no errors on the page ${errors.join("; ")}`);
+    await page.close();
+
     // EDF+ and BDF+ files (20 s of record 100, written by EDFlib), which the
     // page reads on its own: each opens as a folder whose strip shows as
     // velmor-headless (through EDFlib) shows it.

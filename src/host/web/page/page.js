@@ -398,10 +398,26 @@
         added.push(name);
       }
     }
+    renewRecords(added);
     if (added.length) said.unshift(`${added.join(", ")} added to C:\\SAMPLES`);
     status.textContent = said.join("; ");
     canvas.focus();
   }
+  // A WFDB record whose other files (100.atr beside 100.hea) came after its
+  // header: the header is marked as changed in the records program, which
+  // then reads the record anew, with its beat labels. The program sees
+  // whole seconds of a file's time, so the time moves on by one at least.
+  function renewRecords(added) {
+    const fs = velmor.records && velmor.records.FS;
+    if (!fs) return;
+    for (const header of fs.readdir(samplesDir).filter((n) => /\.hea$/i.test(n))) {
+      if (added.includes(header) || !added.some((name) => recordOf(name) === recordOf(header))) continue;
+      const path = `${samplesDir}/${header}`;
+      const later = Math.max(Date.now(), (Math.floor(fs.stat(path).mtime.getTime() / 1000) + 1) * 1000);
+      fs.utime(path, later, later);
+    }
+  }
+
   fileInput.addEventListener("change", () => {
     addFiles([...fileInput.files]).finally(() => (fileInput.value = ""));
   });
