@@ -274,6 +274,17 @@ async function samePixels(page, a, b) {
   }, a.toString("base64"), b.toString("base64"));
 }
 
+// Where pdftotext finds two PDFs' words unlike on a line, but for the
+// moment of the analysis; "" where it does not.
+function readsAlike(ours, theirs) {
+  const lines = (file) => spawnSync("pdftotext", ["-layout", file, "-"], { encoding: "utf8" }).stdout
+    .replace(/Дата анализа: \S+ \S+/, "Дата анализа:").split("\n").map((l) => l.trim().split(/\s+/).join(" "));
+  const [a, b] = [lines(ours), lines(theirs)];
+  const unlike = a.findIndex((l, i) => l !== b[i]);
+  if (a.length < 40 || a.length !== b.length) return `${a.length} lines, not ${b.length}`;
+  return unlike < 0 ? "" : `"${a[unlike]}", not "${b[unlike]}"`;
+}
+
 async function main() {
   fs.mkdirSync(work, { recursive: true });
   const { server, url } = await serve(pageDir);
@@ -310,12 +321,7 @@ async function main() {
     const checked = spawnSync(pdfCheck, [pagePdf, results, "C:\\SAMPLES\\NORM75.CAR", clock.slice(0, -2)],
       { encoding: "utf8" });
     check(checked.status === 0, `the page's PDF holds to the desktop's checks ${checked.stdout}${checked.stderr}`);
-    const pdfLines = (file) => spawnSync("pdftotext", ["-layout", file, "-"], { encoding: "utf8" }).stdout
-      .replace(/Дата анализа: \S+ \S+/, "Дата анализа:").split("\n").map((l) => l.trim().split(/\s+/).join(" "));
-    const [ours, theirs] = [pdfLines(pagePdf), pdfLines(path.join(drive, "VELMOR", pdfName))];
-    const unlike = ours.findIndex((l, i) => l !== theirs[i]);
-    check(ours.length > 40 && ours.length === theirs.length && unlike < 0,
-      `the page's PDF reads as velmor-headless's, line for line${unlike < 0 ? "" : `: "${ours[unlike]}", not "${theirs[unlike]}"`}`);
+    check(readsAlike(pagePdf, path.join(drive, "VELMOR", pdfName)) === "", "the page's PDF reads as velmor-headless's, line for line");
     // So does the printer's spool file; the printout's picture shows what
     // velmor-headless's shows.
     const spool = fs.readFileSync(path.join(drive, "VELMOR", "printer.prn"));
@@ -479,6 +485,19 @@ async function main() {
     }
     differ = await canvasDiffers(page, headlessOverview(withRecord, recordKeys), {}, "overview");
     check(differ === 0, `the overview shown again is velmor-headless's${differ === 0 ? "" : ` (${differ} pixels differ)`}`);
+    // Every other mark at a Space, and the report: its PDF, made in the
+    // page, ends in the page of the record's leads, laid out by the records
+    // program, and reads as velmor-headless's, that page too.
+    const toReport = `${"{Space}N{Space}K".repeat(8)}{Space}{Enter}`;
+    await typeKeys(page, toReport);
+    recordKeys += toReport;
+    const recordDownloads = await allowDownloads(page);
+    headlessPicture(withRecord, recordKeys);
+    check(await downloaded(page, recordDownloads, "100.pdf"), "the strip's report has its PDF beside it");
+    const leads = spawnSync(pdfCheck, ["--leads", path.join(recordDownloads, "100.pdf")], { encoding: "utf8" });
+    check(leads.status === 0, `its last page holds the record's leads on calibrated paper ${leads.stdout}${leads.stderr}`);
+    const alike = readsAlike(path.join(recordDownloads, "100.pdf"), path.join(withRecord, "VELMOR", "100.pdf"));
+    check(alike === "", `the strip's PDF reads as velmor-headless's, line for line ${alike}`);
     check(errors.length === 0, `no errors on the page ${errors.join("; ")}`);
     await page.close();
 

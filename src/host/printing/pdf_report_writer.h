@@ -58,8 +58,9 @@ class PdfReportWriter : public AnalysisSink {
   // leads; nullptr where it is no record's or a record of one lead.
   void NoteLeads(std::shared_ptr<const LeadPage> leads) { leads_ = std::move(leads); }
   // The landscape sheet that page is laid out for.
-  PaperSize LeadSheet() const {
-    return settings_.paper == Paper::Letter ? PaperSize{279.4, 215.9} : PaperSize{297, 210};
+  PaperSize LeadSheet() const { return LeadSheetOf(settings_.paper); }
+  static PaperSize LeadSheetOf(Paper paper) {
+    return paper == Paper::Letter ? PaperSize{279.4, 215.9} : PaperSize{297, 210};
   }
 
  private:

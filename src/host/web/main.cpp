@@ -65,7 +65,16 @@ int Run(std::optional<std::time_t> clockStart) {
   PrintWatch printer(*sink, [&] { readout.NoteMessage("printout: " + PrintoutPlace(*sink, options.printer)); });
   ReportNotice notice("velmor");
   // The PDF report beside each report, made by the page (web_pdf.cpp).
-  PdfReportWriter pdf(PdfReportSettings{});
+  // With a record's strip, the page of the record's leads comes from the
+  // records program, laid out there when the PDF is made.
+  PdfReportSettings pdfSettings;
+  pdfSettings.render = [&files](const PdfReportFacts& facts, std::string& error) {
+    const std::shared_ptr<const LeadPage> leads = files.LastLeadPage(PdfReportWriter::LeadSheetOf(facts.paper));
+    PdfReportFacts withLeads = facts;
+    withLeads.leads = leads.get();
+    return RenderPdfReport(withLeads, error);
+  };
+  PdfReportWriter pdf(pdfSettings);
   pdf.onOutcome = [&readout](const PdfOutcome& o) {
     if (std::string line = PdfAliasReadout(o); !line.empty()) readout.NoteMessage(line);
   };

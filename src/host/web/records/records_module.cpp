@@ -21,6 +21,7 @@
 
 #include "host/common/posix_files.h"
 #include "host/overview/overview_picture.h"
+#include "host/pdf/lead_page_text.h"
 #include "host/picture/even_scale.h"
 #include "host/records/record_folders.h"
 
@@ -125,6 +126,15 @@ EMSCRIPTEN_KEEPALIVE int RecordsStripPlace(char* out, int size) {
     }
   }
   return Answer(text, out, size);
+}
+
+// The page of that strip's record's leads for the PDF report, laid out on
+// a landscape sheet of widthMm x heightMm, as LeadPageText writes it; ""
+// when there is no strip or no page of leads for it.
+EMSCRIPTEN_KEEPALIVE int RecordsLeadPage(double widthMm, double heightMm, char* out, int size) {
+  const Records& r = TheRecords();
+  const std::shared_ptr<const LeadPage> page = LeadPageOf(r.strip.get(), {widthMm, heightMm}, "velmor");
+  return Answer(page ? LeadPageText(*page) : std::string(), out, size);
 }
 
 // The overview of that strip's record in a width x height box, as RGBA
