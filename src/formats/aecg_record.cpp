@@ -20,8 +20,8 @@ bool OpenAecgFile(const std::string& path, EcgRecord& record, std::string& error
   if (!ReadAecgFile(path, *doc, error)) return false;
   record = MemoryRecord(path, doc->signals, doc->facts, std::shared_ptr<const SignalSamples>(doc, &doc->samples));
   if (doc->hasBeats)
-    record.beats = [doc, path](std::vector<BeatLabel>& beats, std::string& why) {
-      if (!doc->beatsError.empty()) return why = path + ": " + doc->beatsError, false;
+    record.beats = [doc](std::vector<BeatLabel>& beats, std::string& why) {
+      if (!doc->beatsError.empty()) return why = doc->beatsError, false;
       beats = doc->beats;
       return true;
     };

@@ -57,6 +57,19 @@ class DcmtkItem final : public DicomItem {
     out = v;
     return true;
   }
+  bool Unsigneds(DicomTag tag, std::vector<std::uint32_t>& out) override {
+    DcmElement* el = nullptr;
+    if (item_.findAndGetElement(Key(tag), el).bad() || !el) return false;
+    out.clear();
+    for (unsigned long i = 0, n = el->getVM(); i < n && el->getLength() > 0; ++i) {
+      ::Uint32 wide = 0;
+      ::Uint16 narrow = 0;
+      if (el->getUint32(wide, i).good()) out.push_back(wide);
+      else if (el->getUint16(narrow, i).good()) out.push_back(narrow);
+      else return false;
+    }
+    return true;
+  }
   bool Items(DicomTag tag, std::size_t& count) override {
     DcmSequenceOfItems* seq = nullptr;
     if (item_.findAndGetSequence(Key(tag), seq).bad() || !seq) return false;

@@ -1,7 +1,9 @@
 #include "formats/dicom_waveform.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -222,6 +224,116 @@ bool ReadGroup(DicomItem& item, std::size_t g, Group& group, std::vector<EcgSign
   return true;
 }
 
+// The MIT mnemonic of a code item naming a beat ("10:8208" in MDC); 0 for
+// any other. Three of the beats' codes are also, in DICOM's list of ECG
+// annotations, those of defibrillation spikes: the meaning tells them apart.
+char BeatOfCode(DicomItem& code) {
+  if (Text(code, kCodingSchemeDesignator) != "MDC") return 0;
+  const std::string value = Text(code, kCodeValue);
+  const std::size_t colon = value.find(':');
+  int partition = 0, term = 0;
+  if (colon == std::string::npos || colon == 0 || colon > 3 || value.size() - colon - 1 > 5 ||
+      !Digits(value, 0, colon, partition) || !Digits(value, colon + 1, value.size() - colon - 1, term))
+    return 0;
+  std::string meaning = Text(code, kCodeMeaning);
+  for (char& c : meaning) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (meaning.find("spike") != std::string::npos) return 0;
+  return MdcBeatMnemonic(static_cast<unsigned>(partition), static_cast<unsigned>(term));
+}
+
+// DS values apart by "\", as seconds.
+bool Offsets(DicomItem& item, std::vector<double>& out) {
+  std::string all;
+  if (!item.Text(kReferencedTimeOffsets, all)) return false;
+  out.clear();
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t to = all.find('\\', from);
+    std::string one = all.substr(from, to == std::string::npos ? std::string::npos : to - from);
+    while (!one.empty() && (one.back() == ' ' || one.back() == '\0')) one.pop_back();
+    while (!one.empty() && one.front() == ' ') one.erase(0, 1);
+    char* end = nullptr;
+    const double v = std::strtod(one.c_str(), &end);
+    if (one.empty() || end != one.c_str() + one.size() || !std::isfinite(v)) return false;
+    out.push_back(v);
+    if (to == std::string::npos) return true;
+    from = to + 1;
+  }
+}
+
+struct Beats {
+  std::vector<BeatLabel> labels;
+  std::string error;  // the first damaged beat annotation, if any
+};
+
+// The beats of the waveform annotation sequence, in time order. A beat lies
+// in the group its first referenced channel belongs to, else in the first
+// group of the original recording; one annotating a derived group (a median
+// beat) is not a beat of the record. Its place is each sample position (from
+// 1) or time offset of a point or of points, the middle of a segment.
+std::optional<Beats> ReadBeats(DicomItem& ds, const std::vector<Group>& groups, const std::vector<bool>& original,
+                               std::size_t firstOriginal, const std::vector<double>& rates) {
+  std::size_t count = 0;
+  if (!ds.Items(kWaveformAnnotationSequence, count) || count == 0) return std::nullopt;
+  Beats beats;
+  bool any = false;
+  for (std::size_t i = 0; i < count && beats.error.empty(); ++i) {
+    DicomItem* a = ds.Item(kWaveformAnnotationSequence, i);
+    DicomItem* name = a ? ItemOf(*a, kConceptNameCodeSequence, 0) : nullptr;
+    char label = name ? BeatOfCode(*name) : 0;
+    if (!label) continue;
+    // A heart beat whose class is given as the annotation's coded value.
+    if (label == 'Q' && Text(*name, kCodeValue) == "10:8192")
+      if (DicomItem* value = ItemOf(*a, kConceptCodeSequence, 0))
+        if (const char classed = BeatOfCode(*value)) label = classed;
+    any = true;
+    const std::string where = "its waveform annotation " + std::to_string(i + 1) + " (a beat)";
+    std::size_t g = firstOriginal;
+    std::vector<std::uint32_t> channels;
+    if (a->Unsigneds(kReferencedWaveformChannels, channels) && !channels.empty()) {
+      if (channels[0] < 1 || channels[0] > groups.size()) {
+        beats.error = where + " refers to waveform group " + std::to_string(channels[0]) + ", which the file lacks";
+        break;
+      }
+      g = channels[0] - 1;
+    }
+    if (!original[g]) continue;
+    std::vector<double> at;
+    std::vector<std::uint32_t> positions;
+    if (a->Unsigneds(kReferencedSamplePositions, positions) && !positions.empty()) {
+      for (std::uint32_t p : positions) {
+        if (p < 1 || p > groups[g].samples) {
+          beats.error = where + " lies at sample " + std::to_string(p) + ", outside its waveform's " +
+                        std::to_string(groups[g].samples);
+          break;
+        }
+        at.push_back((p - 1) / rates[g]);
+      }
+    } else if (Offsets(*a, at) && !at.empty()) {
+      const double length = static_cast<double>(groups[g].samples) / rates[g];
+      for (double t : at)
+        if (t < 0 || t > length) {
+          beats.error = where + " lies at " + std::to_string(t) + " s, outside its waveform";
+          break;
+        }
+    } else {
+      beats.error = where + " has no sample position or time offset";
+    }
+    if (!beats.error.empty()) break;
+    const std::string range = Text(*a, kTemporalRangeType);
+    if (range == "SEGMENT" && at.size() >= 2) at = {(at[0] + at[1]) / 2};
+    else if (range != "POINT" && range != "MULTIPOINT") at.resize(1);
+    for (double t : at) beats.labels.push_back({t, label});
+  }
+  if (!any) return std::nullopt;
+  if (!beats.error.empty()) beats.labels.clear();
+  std::stable_sort(beats.labels.begin(), beats.labels.end(),
+                   [](const BeatLabel& x, const BeatLabel& y) { return x.seconds < y.seconds; });
+  // A beat annotated on each of its channels is one beat.
+  beats.labels.erase(std::unique(beats.labels.begin(), beats.labels.end()), beats.labels.end());
+  return beats;
+}
+
 }  // namespace
 
 bool IsDicomEcgClass(const std::string& sop) {
@@ -252,12 +364,16 @@ bool DicomWaveformRecord(DicomItem& ds, const std::string& sop, const std::strin
 
   auto groups = std::make_shared<std::vector<Group>>(count);
   std::vector<Channel> channels;
+  std::vector<bool> original(count);
+  std::vector<double> rates(count);
   record = EcgRecord{};
   record.name = name;
   for (std::size_t g : order) {
     DicomItem& item = *ds.Item(kWaveformSequence, g);
     std::size_t first = record.signals.size();
     if (!ReadGroup(item, g, (*groups)[g], record.signals, channels, error)) return false;
+    original[g] = Text(item, kWaveformOriginality) == "ORIGINAL";
+    rates[g] = record.signals.back().rate;
     if (g != order.front()) {
       std::string label = Text(item, kMultiplexGroupLabel);
       for (std::size_t i = first; i < record.signals.size(); ++i)
@@ -280,6 +396,15 @@ bool DicomWaveformRecord(DicomItem& ds, const std::string& sop, const std::strin
   if (f.recordNumber.empty()) f.recordNumber = Text(ds, kAccessionNumber);
   if (f.recordNumber.empty()) f.recordNumber = name;
 
+  // Where no group says it is the original recording, the first stands for it.
+  original[order.front()] = true;
+  if (auto beats = ReadBeats(ds, *groups, original, order.front(), rates))
+    record.beats = [beats = std::make_shared<const Beats>(std::move(*beats))](std::vector<BeatLabel>& out,
+                                                                            std::string& why) {
+      if (!beats->error.empty()) return why = beats->error, false;
+      out = beats->labels;
+      return true;
+    };
   record.read = [groups, channels, lengths = record.signals](int signal, long long first, std::span<double> out,
                                                               std::string& err) {
     const auto i = static_cast<std::size_t>(signal);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "formats/ecg_record.h"
 
@@ -37,6 +38,14 @@ constexpr DicomTag kPatientId{0x0010, 0x0020};
 constexpr DicomTag kPatientBirthDate{0x0010, 0x0030};
 constexpr DicomTag kPatientSex{0x0010, 0x0040};
 constexpr DicomTag kPatientAge{0x0010, 0x1010};
+constexpr DicomTag kCodingSchemeDesignator{0x0008, 0x0102};
+constexpr DicomTag kReferencedWaveformChannels{0x0040, 0xa0b0};
+constexpr DicomTag kTemporalRangeType{0x0040, 0xa130};
+constexpr DicomTag kReferencedSamplePositions{0x0040, 0xa132};
+constexpr DicomTag kReferencedTimeOffsets{0x0040, 0xa138};
+constexpr DicomTag kConceptNameCodeSequence{0x0040, 0xa043};
+constexpr DicomTag kConceptCodeSequence{0x0040, 0xa168};
+constexpr DicomTag kWaveformAnnotationSequence{0x0040, 0xb020};
 constexpr DicomTag kWaveformOriginality{0x003a, 0x0004};
 constexpr DicomTag kNumberOfWaveformChannels{0x003a, 0x0005};
 constexpr DicomTag kNumberOfWaveformSamples{0x003a, 0x0010};
@@ -69,6 +78,8 @@ class DicomItem {
   virtual bool Float64(DicomTag tag, double& out) = 0;
   virtual bool Uint16(DicomTag tag, std::uint16_t& out) = 0;
   virtual bool Uint32(DicomTag tag, std::uint32_t& out) = 0;
+  // Every value of an unsigned number (US or UL).
+  virtual bool Unsigneds(DicomTag tag, std::vector<std::uint32_t>& out) = 0;
   // A sequence's number of items (false when there is no sequence), and its
   // item i, kept by this item.
   virtual bool Items(DicomTag tag, std::size_t& count) = 0;
@@ -83,7 +94,11 @@ class DicomItem {
 // The storage classes of ECG waveforms (12-lead, general, ambulatory).
 bool IsDicomEcgClass(const std::string& sopClass);
 
-// The record a data set holds. sopClass is its SOP class (the data set's,
+// The record a data set holds, with the beat labels of its waveform
+// annotations (a beat's code as the ECG nomenclature numbers it, at a
+// sample position or a time offset in a group of the original recording);
+// a damaged beat annotation leaves it without labels, said in one line when
+// they are asked for. sopClass is its SOP class (the data set's,
 // else the file meta header's). Errors are one line without the file's
 // name. The data set's texts are made UTF-8 by makeTextsUtf8 once its class
 // is known to be an ECG's.

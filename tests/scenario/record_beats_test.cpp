@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "scenario/headless_run.h"
+#include "scenario/import_run.h"
 #include "scenario/snapshot_png.h"
 
 namespace fs = std::filesystem;
@@ -112,13 +113,13 @@ void ExpectLabelled(const Fixture& f, const std::string& what) {
   EXPECT_EQ(LabelColumns(png, kGreen), 9) << what;
 }
 
-// A damaged annotation: one line, ending as for a damaged .atr file, and a
-// panel without labels.
+// A damaged annotation: one line naming the file, ending as for a damaged
+// .atr file, and a panel without labels.
 void ExpectUnlabelled(const Fixture& f, const std::string& file, const std::string& cause) {
   auto run = Analyse(f);
   ASSERT_EQ(run.exitCode, 0) << file << ": " << run.err;
   const std::string path = (f.root / "rec" / file).string();
-  EXPECT_EQ(run.err, "velmor-headless: " + path + ": " + path + ": " + cause +
+  EXPECT_EQ(run.err, "velmor-headless: " + path + ": " + cause +
                          "; the record opens without its beat labels\n");
   auto results = nlohmann::json::parse(scenario::ReadFile(f.root / "results.json"));
   EXPECT_EQ(results["analyses"][0]["beats"], nlohmann::json::array()) << file;
@@ -164,6 +165,60 @@ std::string Aecg(const std::string& fifth = "") {
          "<component><annotation><code code=\"MDC_ECG_RHYTHM\"/><value code=\"MDC_ECG_RHY_SINUS\"/></annotation></component>\n" +
          beats + "</annotationSet></subjectOf></series></component></AnnotatedECG>\n";
 }
+// A general ECG waveform of the record, lead II at
+// 1 uV a step, as dump2dcm reads it (dcmdump's form), with a waveform
+// annotation for each beat: a code of the ECG nomenclature and a sample
+// position (from 1), one beat at a time offset instead; beside them a P
+// wave and a defibrillation spike, whose code DICOM's list of annotations
+// shares with the unclassified heart beat, neither of them a beat.
+std::string DicomDump(const Fixture& f, const std::string& fifth = "") {
+  std::string raw;
+  for (int v : Microvolts()) raw += std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8 & 0xFF)};
+  std::ofstream(f.root / "samples.raw", std::ios::binary) << raw;
+  auto code = [](const std::string& value, const std::string& meaning) {
+    return "(0040,a043) SQ (Sequence with undefined length)\n(fffe,e000) na (Item with undefined length)\n"
+           "(0008,0100) SH [" + value + "]\n(0008,0102) SH [MDC]\n(0008,0104) LO [" + meaning + "]\n"
+           "(fffe,e00d) na (ItemDelimitationItem)\n(fffe,e0dd) na (SequenceDelimitationItem)\n";
+  };
+  auto item = [](const std::string& body) {
+    return "(fffe,e000) na (Item with undefined length)\n" + body + "(fffe,e00d) na (ItemDelimitationItem)\n";
+  };
+  std::string notes = "(0040,b020) SQ (Sequence with undefined length)\n";
+  notes += item(code("10:256", "P wave") + "(0040,a0b0) US 1\\1\n(0040,a130) CS [POINT]\n(0040,a132) UL 151\n");
+  notes += item(code("10:8192", "Defibrillation spike") + "(0040,a130) CS [POINT]\n(0040,a132) UL 1101\n");
+  for (int k = 0; k < 10; ++k) {
+    std::string body = k == 4 ? code("10:8336", "Ventricular premature contraction beat")
+                              : code("10:8208", "Normal beat (sinus beat, normal conduction)");
+    body += "(0040,a0b0) US 1\\1\n(0040,a130) CS [POINT]\n";
+    body += k == 7 ? "(0040,a138) DS [7.5]\n" : "(0040,a132) UL " + std::to_string(k * kRate + kRate / 2 + 1) + "\n";
+    notes += item(k == 4 && !fifth.empty() ? fifth : body);
+  }
+  notes += "(fffe,e0dd) na (SequenceDelimitationItem)\n";
+  return "(0002,0001) OB 00\\01\n(0002,0002) UI =GeneralECGWaveformStorage\n(0002,0003) UI [1.2.826.0.1.3680043.2.1]\n"
+         "(0002,0010) UI =LittleEndianExplicit\n(0008,0016) UI =GeneralECGWaveformStorage\n"
+         "(0008,0018) UI [1.2.826.0.1.3680043.2.1]\n(0008,0060) CS [ECG]\n(0010,0020) LO [P-1]\n" +
+         notes +
+         "(5400,0100) SQ (Sequence with undefined length)\n(fffe,e000) na (Item with undefined length)\n"
+         "(003a,0004) CS [ORIGINAL]\n(003a,0005) US 1\n(003a,0010) UL 5000\n(003a,001a) DS [500]\n"
+         "(003a,0200) SQ (Sequence with undefined length)\n(fffe,e000) na (Item with undefined length)\n"
+         "(003a,0208) SQ (Sequence with undefined length)\n(fffe,e000) na (Item with undefined length)\n"
+         "(0008,0100) SH [2:2]\n(0008,0102) SH [MDC]\n(0008,0104) LO [Lead II]\n"
+         "(fffe,e00d) na (ItemDelimitationItem)\n(fffe,e0dd) na (SequenceDelimitationItem)\n"
+         "(003a,0210) DS [1]\n(003a,0211) SQ (Sequence with undefined length)\n"
+         "(fffe,e000) na (Item with undefined length)\n(0008,0100) SH [uV]\n(0008,0102) SH [UCUM]\n"
+         "(0008,0104) LO [microvolt]\n(fffe,e00d) na (ItemDelimitationItem)\n"
+         "(fffe,e0dd) na (SequenceDelimitationItem)\n(003a,0212) DS [1]\n(003a,0213) DS [0]\n(003a,021a) US 16\n"
+         "(fffe,e00d) na (ItemDelimitationItem)\n(fffe,e0dd) na (SequenceDelimitationItem)\n"
+         "(5400,1004) US 16\n(5400,1006) CS [SS]\n(5400,1010) OW =" + (f.root / "samples.raw").string() + "\n"
+         "(fffe,e00d) na (ItemDelimitationItem)\n(fffe,e0dd) na (SequenceDelimitationItem)\n";
+}
+
+bool MakeDicom(const Fixture& f, const std::string& dump, const std::string& options = "") {
+  std::ofstream(f.root / "rec.dump") << dump;
+  const std::string cmd = "dump2dcm -q " + options + " " + scenario::Quote((f.root / "rec.dump").string()) + " " +
+                          scenario::Quote((f.root / "rec" / "rec.dcm").string());
+  return std::system(cmd.c_str()) == 0;
+}
 }  // namespace
 
 TEST(RecordBeats, AnAecgDocumentsBeatAnnotations) {
@@ -191,5 +246,32 @@ TEST(RecordBeats, ADamagedAecgBeatAnnotationLeavesTheRecordUnlabelled) {
     f.Write("rec.xml", Aecg(fifth));
     // The fifth beat's annotation is the document's line 8.
     ExpectUnlabelled(f, "rec.xml", "its beat annotation at line 8 " + cause);
+  }
+}
+
+TEST(RecordBeats, ADicomWaveformsBeatAnnotations) {
+  // Explicit VR as written, and implicit, where the reader must know each
+  // annotation element's VR.
+  for (const char* options : {"", "+ti"}) {
+    Fixture f;
+    ASSERT_TRUE(MakeDicom(f, DicomDump(f), options)) << options;
+    ExpectLabelled(f, std::string("DICOM ") + options);
+  }
+}
+
+TEST(RecordBeats, ADamagedDicomBeatAnnotationLeavesTheRecordUnlabelled) {
+  const std::string v = "(0040,a043) SQ (Sequence with undefined length)\n(fffe,e000) na (Item with undefined length)\n"
+                        "(0008,0100) SH [10:8336]\n(0008,0102) SH [MDC]\n(0008,0104) LO [Ventricular premature]\n"
+                        "(fffe,e00d) na (ItemDelimitationItem)\n(fffe,e0dd) na (SequenceDelimitationItem)\n";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {v + "(0040,a130) CS [POINT]\n", "has no sample position or time offset"},
+      {v + "(0040,a132) UL 5001\n", "lies at sample 5001, outside its waveform's 5000"},
+      {v + "(0040,a0b0) US 2\\1\n(0040,a132) UL 2251\n", "refers to waveform group 2, which the file lacks"},
+  };
+  for (const auto& [fifth, cause] : cases) {
+    Fixture f;
+    ASSERT_TRUE(MakeDicom(f, DicomDump(f, fifth)));
+    // The fifth beat is the annotation sequence's seventh item.
+    ExpectUnlabelled(f, "rec.dcm", "its waveform annotation 7 (a beat) " + cause);
   }
 }

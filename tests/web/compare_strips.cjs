@@ -22,7 +22,14 @@ const pageNames = fs.readdirSync(pageDir).sort();
 let ok = names.length > 0 && names.join("\n") === pageNames.join("\n");
 if (!ok) console.log(`compare_strips: the page made ${pageNames.length} strips, the desktop ${names.length}, or other names`);
 let equal = 0, samplesMoved = 0;
-for (const name of names.filter((n) => pageNames.includes(n))) {
+// The record's beat labels (beats.txt), where it carries them, are the same
+// text.
+for (const name of names.filter((n) => n.endsWith(".txt") && pageNames.includes(n))) {
+  if (fs.readFileSync(path.join(desktopDir, name)).equals(fs.readFileSync(path.join(pageDir, name)))) continue;
+  console.log(`compare_strips: ${name} differs`);
+  ok = false;
+}
+for (const name of names.filter((n) => !n.endsWith(".txt") && pageNames.includes(n))) {
   const a = fs.readFileSync(path.join(desktopDir, name)), b = fs.readFileSync(path.join(pageDir, name));
   if (a.equals(b)) {
     ++equal;
@@ -37,9 +44,10 @@ for (const name of names.filter((n) => pageNames.includes(n))) {
     ok = false;
   }
 }
-const differ = names.length - equal;
-console.log(`compare_strips: ${equal} of ${names.length} strips equal byte for byte; ${differ} differ in ` +
+const strips = names.filter((n) => !n.endsWith(".txt")).length;
+const differ = strips - equal;
+console.log(`compare_strips: ${equal} of ${strips} strips equal byte for byte; ${differ} differ in ` +
   `${samplesMoved} samples of ${differ * 296}, each by one row`);
 // More than one strip in a hundred apart is no rounding on a boundary.
-if (differ * 100 > names.length) ok = false;
+if (differ * 100 > strips) ok = false;
 process.exit(ok ? 0 : 1);

@@ -27,10 +27,10 @@ const iso88595 = (text) => [...text].map((c) => {
 }).join("");
 
 // A group: { originality, rate, label, interpretation, bits, announced, cut, channels: [{ code, meaning, sensitivity, unit, baseline, samples }] }
-function dump(name, sop, patient, groups) {
+function dump(name, sop, patient, groups, notes = []) {
   let d = `(0002,0001) OB 00\\01\n(0002,0002) UI [${sop}]\n(0002,0003) UI [1.2.826.0.1.3680043.2.1]\n` +
     `(0002,0010) UI =LittleEndianExplicit\n(0008,0016) UI [${sop}]\n(0008,0018) UI [1.2.826.0.1.3680043.2.1]\n` +
-    `(0008,0060) CS [ECG]\n` + patient;
+    `(0008,0060) CS [ECG]\n` + patient + annotations(notes);
   d += "(5400,0100) SQ (Sequence with undefined length)\n";
   groups.forEach((g, gi) => {
     const n = g.channels[0].samples.length;
@@ -66,6 +66,37 @@ function dump(name, sop, patient, groups) {
   return d + "(fffe,e0dd) na (SequenceDelimitationItem)\n";
 }
 
+// The waveform annotation sequence: each note { code, meaning, channels:
+// [group, channel], range, positions: [...] or offsets: [...] }.
+function annotations(notes) {
+  if (!notes.length) return "";
+  const item = (body) => `(fffe,e000) na (Item with undefined length)\n${body}(fffe,e00d) na (ItemDelimitationItem)\n`;
+  let d = "(0040,b020) SQ (Sequence with undefined length)\n";
+  for (const n of notes) {
+    let body = "(0040,a043) SQ (Sequence with undefined length)\n" +
+      item(`(0008,0100) SH [${n.code}]\n(0008,0102) SH [MDC]\n(0008,0104) LO [${n.meaning}]\n`) +
+      "(fffe,e0dd) na (SequenceDelimitationItem)\n";
+    if (n.channels) body += `(0040,a0b0) US ${n.channels.join("\\")}\n`;
+    if (n.range) body += `(0040,a130) CS [${n.range}]\n`;
+    if (n.positions) body += `(0040,a132) UL ${n.positions.join("\\")}\n`;
+    if (n.offsets) body += `(0040,a138) DS [${n.offsets.join("\\")}]\n`;
+    d += item(body);
+  }
+  return d + "(fffe,e0dd) na (SequenceDelimitationItem)\n";
+}
+// Beats of record 100's first seconds as a cart might annotate them: points,
+// several points, a segment and a time offset, one normal and one atrial
+// premature class, one of no class; a P wave and a defibrillation spike
+// that are no beats.
+const beats = (group = 1) => [
+  { code: "10:8208", meaning: "Normal beat", channels: [group, 1], range: "POINT", positions: [78] },
+  { code: "10:8208", meaning: "Normal beat", channels: [group, 1], range: "MULTIPOINT", positions: [371, 664] },
+  { code: "10:8272", meaning: "Atrial premature contraction", channels: [group, 2], range: "SEGMENT", positions: [930, 960] },
+  { code: "10:8192", meaning: "Heart beat", range: "POINT", offsets: [3.5] },
+  { code: "10:256", meaning: "P wave", channels: [group, 1], range: "POINT", positions: [50] },
+  { code: "10:8192", meaning: "Defibrillation spike", range: "POINT", positions: [1200] },
+];
+
 const listed = [];
 function make(name, kind, text, options = []) {
   const dumpFile = path.join(out, `${name}.dump`);
@@ -82,9 +113,9 @@ const patient = "(0008,0005) CS [ISO_IR 144]\n(0008,002a) DT [20240305235958.5]\
   `(0008,1050) PN [${iso88595("Соколов^Виктор")}]\n(0010,0010) PN [${iso88595("Петрова^Анна^Сергеевна")}]\n` +
   "(0010,0020) LO [P-100]\n(0010,0030) DA [19750610]\n(0010,0040) CS [F]\n";
 const general = (change) => dump("x", sops.general, patient, [leads(change)]);
-make("rec100.dcm", "strips", general());
+make("rec100.dcm", "strips", dump("x", sops.general, patient, [leads()], beats()));
 make("deflated.dcm", "strips", general(), ["+td"]);
-make("bigend.dcm", "strips", general(), ["+tb"]);
+make("bigend.dcm", "strips", dump("x", sops.general, patient, [leads()], beats()), ["+tb"]);
 
 // Twelve leads, implicit VR, UTF-8 names, no accession number (the patient's
 // number names the report), median beats before the rhythm; padding held.
@@ -98,7 +129,12 @@ const median = { originality: "DERIVED", rate: 500, label: "MEDIAN BEAT", channe
 const utf8Patient = "(0008,0005) CS [ISO_IR 192]\n(0008,0022) DA [19980305]\n(0008,0032) TM [095800]\n" +
   `(0010,0010) PN [${latin1("Ёлкин^Пётр^Ильич")}]\n(0010,0020) LO [2230/98]\n(0010,1010) AS [041Y]\n` +
   `(0010,0040) CS [M]\n(0008,1070) PN [${latin1("Щукина^Юлия")}]\n`;
-make("twelve.dcm", "strips", dump("twelve", sops.twelve, utf8Patient, [median, rhythm]), ["+ti"]);
+// Its beats annotate the rhythm (group 2); one on the median beat is none of the record's.
+make("twelve.dcm", "strips", dump("twelve", sops.twelve, utf8Patient, [median, rhythm],
+  [...beats(2), { code: "10:8208", meaning: "Normal beat", channels: [1, 1], range: "POINT", positions: [250] }]), ["+ti"]);
+// A damaged beat annotation: the record's strips, and one line for its labels.
+make("badbeat.dcm", "strips", dump("x", sops.general, patient, [leads()],
+  [...beats(), { code: "10:8336", meaning: "Ventricular premature", range: "POINT", positions: [7201] }]));
 
 // Refused alike: each line is the desktop's.
 make("sb.dcm", "refused", general({ interpretation: "SB" }));

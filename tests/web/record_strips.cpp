@@ -2,11 +2,14 @@
 // web page's build and the desktop's can be held against each other byte
 // for byte: every STRIDE-th strip in the folders' order (each signal, each
 // time folder), into OUT-DIR, named by its path in the record with "/" made
-// "_".
+// "_"; and the record's beat labels, where it carries them, as beats.txt
+// (a line each: its time in microseconds and its label, or the one line
+// that says why there are none).
 //   record_strips RECORD-FILE OUT-DIR STRIDE
 //   record_strips --refusal RECORD-FILE      prints the line the record is refused with
 // Exit status: 0 written (or refused), 1 a strip could not be read or
 // written (or the record opened), 2 usage.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -34,6 +37,23 @@ bool WriteStrip(RecordFolders& records, const std::string& path, const std::stri
   return std::fclose(f) == 0 && ok;
 }
 
+bool WriteBeats(const std::string& record, const std::string& out) {
+  EcgRecord opened;
+  std::string text, error;
+  if (!OpenRecord(record, opened, error)) return std::fprintf(stderr, "record_strips: %s\n", error.c_str()), false;
+  if (!opened.beats) return true;
+  std::vector<BeatLabel> beats;
+  if (opened.beats(beats, error)) {
+    for (const BeatLabel& b : beats) text += std::to_string(std::llround(b.seconds * 1e6)) + " " + b.label + "\n";
+  } else {
+    text = error + "\n";
+  }
+  std::FILE* f = std::fopen(out.c_str(), "wb");
+  if (!f) return false;
+  const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  return std::fclose(f) == 0 && ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -50,6 +70,8 @@ int main(int argc, char** argv) {
   }
   const std::string record = argv[1], outDir = argv[2];
   const long long stride = std::atoll(argv[3]);
+  // Before the folders open the record: EDFlib opens a file only once.
+  if (!WriteBeats(record, outDir + "/beats.txt")) return 1;
   PosixFiles host;
   RecordFolders records(host, "record_strips");
   long long seen = 0, written = 0;

@@ -30,6 +30,8 @@ EM_JS(int, DicomReaderText, (int item, int group, int element, char* out, int si
       { return Module.velmorDicom.text(item, group, element, out, size); });
 EM_JS(int, DicomReaderNumber, (int item, int group, int element, int kind, double* out),
       { return Module.velmorDicom.number(item, group, element, kind, out); });
+EM_JS(int, DicomReaderUnsigneds, (int item, int group, int element, std::uint32_t* out, int count),
+      { return Module.velmorDicom.unsigneds(item, group, element, out, count); });
 EM_JS(int, DicomReaderItems, (int item, int group, int element),
       { return Module.velmorDicom.items(item, group, element); });
 EM_JS(int, DicomReaderItem, (int item, int group, int element, int index),
@@ -81,6 +83,12 @@ class PageItem final : public DicomItem {
     if (!Number(t, 2, v)) return false;
     out = static_cast<std::uint32_t>(v);
     return true;
+  }
+  bool Unsigneds(DicomTag t, std::vector<std::uint32_t>& out) override {
+    const int n = DicomReaderUnsigneds(handle_, t.group, t.element, nullptr, 0);
+    if (n < 0) return false;
+    out.assign(static_cast<std::size_t>(n), 0);
+    return n == 0 || DicomReaderUnsigneds(handle_, t.group, t.element, out.data(), n) == n;
   }
   bool Items(DicomTag t, std::size_t& count) override {
     const int n = DicomReaderItems(handle_, t.group, t.element);

@@ -15,8 +15,11 @@ Module.velmorDicom = (() => {
   // UC); in an implicit VR file, the elements read here that are such texts.
   const textVrs = new Set(["PN", "LO", "SH", "ST", "LT", "UT", "UC"]);
   const implicitTexts = new Set(["x00100010", "x00100020", "x00080050", "x00081050", "x00081070", "x00080104",
-    "x00080100", "x003a0203", "x003a0020"]);
-  const sequences = new Set(["x54000100", "x003a0200", "x003a0208", "x003a0211"]);
+    "x00080100", "x00080102", "x003a0203", "x003a0020"]);
+  const sequences = new Set(["x54000100", "x003a0200", "x003a0208", "x003a0211", "x0040b020", "x0040a043",
+    "x0040a168"]);
+  // The unsigned numbers read here with more than one value, by their VR.
+  const implicitUnsigneds = { x0040a132: "UL", x0040a0b0: "US" };
   const key = (g, e) => "x" + g.toString(16).padStart(4, "0") + e.toString(16).padStart(4, "0");
   const cString = (ptr) => {
     let end = ptr;
@@ -179,6 +182,20 @@ Module.velmorDicom = (() => {
       }
       HEAPF64[out >> 3] = v;
       return 1;
+    },
+    // Every value of a US or UL element into out (room for count), their
+    // number answered; -1 when there is no such element.
+    unsigneds(item, g, e, out, count) {
+      const [ds, el] = element(item, g, e);
+      if (!el || el.items) return -1;
+      const vr = el.vr || implicitUnsigneds[key(g, e)];
+      const size = vr === "UL" ? 4 : vr === "US" ? 2 : 0;
+      if (!size || el.dataOffset + el.length > ds.byteArray.length) return -1;
+      const n = Math.floor(el.length / size);
+      const view = new DataView(ds.byteArray.buffer, ds.byteArray.byteOffset + el.dataOffset, el.length);
+      for (let i = 0; i < n && i < count; ++i)
+        HEAPU32[(out >> 2) + i] = size === 4 ? view.getUint32(4 * i, !file.bigEndian) : view.getUint16(2 * i, !file.bigEndian);
+      return n;
     },
     items(item, g, e) {
       const [, el] = element(item, g, e);
