@@ -296,16 +296,23 @@ bool RelativeSeconds(const std::string& value, const std::string& unit, double& 
   return per != 0 && Number(value, out) && (out *= per, true);
 }
 
-// Seconds of a timestamp from a fixed day, for differences between two.
-bool AbsoluteSeconds(const std::string& value, double& out) {
+// A timestamp as whole days from a fixed day and seconds into its day,
+// kept apart so that a difference of two keeps its milliseconds.
+struct DayTime {
+  long days = 0;
+  double seconds = 0;
+  double SecondsSince(const DayTime& from) const { return (days - from.days) * 86400.0 + (seconds - from.seconds); }
+};
+
+bool AbsoluteTime(const std::string& value, DayTime& out) {
   CivilTime t;
   bool hasTime = false;
   if (!Timestamp(value, t, hasTime)) return false;
   // Days from 1 March of year 0 (a proleptic Gregorian count).
   const int y = t.year - (t.month <= 2), era = y / 400, yoe = y - era * 400;
   const int doy = (153 * (t.month + (t.month > 2 ? -3 : 9)) + 2) / 5 + t.day - 1;
-  const long days = era * 146097L + yoe * 365L + yoe / 4 - yoe / 100 + doy;
-  out = days * 86400.0 + t.hour * 3600.0 + t.minute * 60.0 + t.second;
+  out.days = era * 146097L + yoe * 365L + yoe / 4 - yoe / 100 + doy;
+  out.seconds = t.hour * 3600.0 + t.minute * 60.0 + t.second;
   return true;
 }
 
@@ -316,10 +323,11 @@ void ResolveBeats(const Walk& w, double rate, AecgDocument& out) {
   out.hasBeats = !w.beats.empty();
   out.beatsError = w.beatsError;
   if (!out.beatsError.empty()) return;
-  double relativeStart = 0, absoluteStart = 0;
+  double relativeStart = 0;
+  DayTime absoluteStart;
   const bool relative = w.timeCode == "TIME_RELATIVE";
   if (relative && !w.headValue.empty() && !RelativeSeconds(w.headValue, w.headUnit, relativeStart)) relativeStart = 0;
-  const bool absolute = AbsoluteSeconds(w.headValue, absoluteStart) || AbsoluteSeconds(w.startValue, absoluteStart);
+  const bool absolute = AbsoluteTime(w.headValue, absoluteStart) || AbsoluteTime(w.startValue, absoluteStart);
   const double length = out.samples.empty() ? 0 : static_cast<double>(out.samples[0].size()) / rate;
   for (const WrittenBeat& b : w.beats) {
     const std::string where = "its beat annotation at line " + std::to_string(b.line);
@@ -327,7 +335,8 @@ void ResolveBeats(const Walk& w, double rate, AecgDocument& out) {
     auto at = [&](const std::string& value, const std::string& unit, double& t) {
       if (value.empty()) return false;
       if (b.time.kind == "TIME_RELATIVE") return RelativeSeconds(value, unit, t) && (t -= relativeStart, true);
-      return absolute && AbsoluteSeconds(value, t) && (t -= absoluteStart, true);
+      DayTime when;
+      return absolute && AbsoluteTime(value, when) && (t = when.SecondsSince(absoluteStart), true);
     };
     double t = 0, low = 0, high = 0;
     const bool hasLow = at(b.time.low, b.time.lowUnit, low), hasHigh = at(b.time.high, b.time.highUnit, high);

@@ -333,6 +333,38 @@ bool AddReferenceBeat(const ReferenceBeat& ref, std::size_t i, const Lead& lead,
   }
   return true;
 }
+// The QRS complexes of section 4, each at its fiducial point, as beats.
+// Section 4 types a complex only by its likeness to the record's reference
+// beat (type 0 has its morphology, other numbers other shapes), which names
+// no clinical class: every beat is 'Q', one the record does not classify.
+void ReadQrsLocations(const Sections& s, const Lead& lead, long long shift, double rate, ScpDocument& out) {
+  if (!s.count(4)) return;
+  out.hasBeats = true;
+  const Bytes& q = s.at(4);
+  if (q.size() < 6) {
+    out.beatsError = "section 4 is too short";
+    return;
+  }
+  const std::size_t complexes = U16(&q[4]);
+  if (q.size() < 6 + 14 * complexes) {
+    out.beatsError = "section 4 counts " + std::to_string(complexes) + " QRS complexes but holds fewer";
+    return;
+  }
+  for (std::size_t k = 0; k < complexes; ++k) {
+    const long long at = U32(&q[6 + 14 * k + 6]) + shift;
+    if (at < lead.first || at > lead.last) {
+      out.beatsError = "section 4's QRS complex " + std::to_string(k + 1) + " lies at sample " +
+                       std::to_string(at - shift) + ", outside the rhythm's " + std::to_string(lead.first - shift) +
+                       " to " + std::to_string(lead.last - shift);
+      out.beats.clear();
+      return;
+    }
+    out.beats.push_back({static_cast<double>(at - lead.first) / rate, 'Q'});
+  }
+  std::stable_sort(out.beats.begin(), out.beats.end(),
+                   [](const BeatLabel& a, const BeatLabel& b) { return a.seconds < b.seconds; });
+  out.beats.erase(std::unique(out.beats.begin(), out.beats.end()), out.beats.end());
+}
 }  // namespace
 
 std::uint16_t ScpCrc(std::span<const std::uint8_t> bytes) {
@@ -425,5 +457,6 @@ bool ParseScp(std::span<const std::uint8_t> bytes, ScpDocument& out, std::string
     out.samples.push_back(std::move(mv));
   }
   out.facts = Facts(tags);
+  ReadQrsLocations(s, leads.front(), shift, rate, out);
   return true;
 }

@@ -5,7 +5,7 @@
 // stored as plain 16-bit values or Huffman-coded with the standard's default
 // table or the record's own tables (section 2), as first or second
 // differences, and with the reference beat (sections 4 and 5) subtracted or
-// not.
+// not; and the places of the QRS complexes (section 4).
 #pragma once
 #include <cstdint>
 #include <span>
@@ -19,6 +19,12 @@ struct ScpDocument {
   std::vector<std::vector<float>> samples;  // each lead's samples, in mV
   RecordFacts facts;
   std::string warning;  // how it was read where not as it says of itself
+  // The QRS complexes section 4 places, where it is there, as beats of no
+  // stated class ('Q'), in time order; beatsError (one line) when section
+  // 4 cannot give them.
+  std::vector<BeatLabel> beats;
+  bool hasBeats = false;
+  std::string beatsError;
 };
 
 // The record's CRC: CCITT, polynomial 0x1021, starting from 0xFFFF.

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -76,6 +77,14 @@ inline void ReadEvery(EcgRecord& record) {
   }
   error.clear();
   if (record.verify && !record.verify(error) && error.empty()) std::abort();
+  // Beat labels: in time order within reach of the record, or none with
+  // the reason.
+  std::vector<BeatLabel> beats;
+  error.clear();
+  if (record.beats && !record.beats(beats, error) && error.empty()) std::abort();
+  for (std::size_t k = 0; k < beats.size(); ++k)
+    if (!(beats[k].seconds >= 0) || !std::isfinite(beats[k].seconds) || (k && beats[k].seconds < beats[k - 1].seconds))
+      std::abort();
 }
 
 // The reader's test of a file's first bytes runs too, where it has one.

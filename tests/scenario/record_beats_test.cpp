@@ -12,12 +12,14 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "scenario/headless_run.h"
 #include "scenario/import_run.h"
+#include "scenario/scp_writer.h"
 #include "scenario/snapshot_png.h"
 
 namespace fs = std::filesystem;
@@ -86,9 +88,10 @@ int LabelColumns(const scenario::Indexed& png, int colour) {
   return runs;
 }
 
-// What a labelled record gives: the V under the cursor, the strip's V and
-// N in the results, the ten labels on the panel.
-void ExpectLabelled(const Fixture& f, const std::string& what) {
+// What a labelled record gives: the fifth beat's label (V) under the
+// cursor, the strip's fifth and sixth (N) in the results, the ten labels on
+// the panel. A record that does not classify its beats gives Q for both.
+void ExpectLabelled(const Fixture& f, const std::string& what, std::string fifth = "V", std::string sixth = "N") {
   auto run = Analyse(f);
   ASSERT_EQ(run.exitCode, 0) << what << ": " << run.err;
   EXPECT_EQ(run.err, "") << what;
@@ -97,7 +100,7 @@ void ExpectLabelled(const Fixture& f, const std::string& what) {
   for (std::string line; std::getline(in, line);) {
     auto j = nlohmann::json::parse(line);
     if (j["beat"].is_null()) continue;
-    EXPECT_EQ(j["beat"], (nlohmann::json{{"label", "V"}, {"time_s", 4.5}})) << what << ": " << line;
+    EXPECT_EQ(j["beat"], (nlohmann::json{{"label", fifth}, {"time_s", 4.5}})) << what << ": " << line;
     named = true;
   }
   EXPECT_TRUE(named) << what;
@@ -105,12 +108,12 @@ void ExpectLabelled(const Fixture& f, const std::string& what) {
   ASSERT_EQ(results["analyses"].size(), 1u) << what;
   // The strip from 3.9 s: the V at 4.5 s is its sample 1 + 0.6 x 172.5.
   EXPECT_EQ(results["analyses"][0]["beats"],
-            (nlohmann::json{{{"label", "V"}, {"time_s", 4.5}, {"sample", 105}},
-                            {{"label", "N"}, {"time_s", 5.5}, {"sample", 277}}}))
+            (nlohmann::json{{{"label", fifth}, {"time_s", 4.5}, {"sample", 105}},
+                            {{"label", sixth}, {"time_s", 5.5}, {"sample", 277}}}))
       << what;
   const scenario::Indexed png = scenario::ReadPng(f.root / "panels" / "overview-1.png");
-  EXPECT_EQ(LabelColumns(png, kRed), 1) << what;
-  EXPECT_EQ(LabelColumns(png, kGreen), 9) << what;
+  EXPECT_EQ(LabelColumns(png, kRed), sixth == "N" ? 1 : 10) << what;
+  EXPECT_EQ(LabelColumns(png, kGreen), sixth == "N" ? 9 : 0) << what;
 }
 
 // A damaged annotation: one line naming the file, ending as for a damaged
@@ -219,7 +222,45 @@ bool MakeDicom(const Fixture& f, const std::string& dump, const std::string& opt
                           scenario::Quote((f.root / "rec" / "rec.dcm").string());
   return std::system(cmd.c_str()) == 0;
 }
+// An SCP-ECG record of the record, in microvolts, Huffman-coded second
+// differences, with section 4 placing the ten QRS complexes: each of the
+// reference beat's type 0 but the fifth, of type 1. `place` changes one
+// complex's fiducial sample, `count` what section 4 says it holds.
+std::string Scp(long long place = 0, int count = 10) {
+  scp::Lead ii{2, {}};
+  for (int v : Microvolts()) ii.values.push_back(v);
+  scp::Coding coding;
+  coding.nanovolts = 1000;
+  scp::Record r = scp::Make({ii}, coding, scp::TextTag(2, "P-1") + scp::Tag(25, scp::Le(2024, 2) + "\x03\x05"));
+  // The reference beat's length and fiducial, which nothing here subtracts.
+  std::string qrs = scp::Le(600, 2) + scp::Le(150, 2) + scp::Le(static_cast<unsigned>(count), 2);
+  for (int k = 0; k < 10; ++k) {
+    const long long at = k == 4 && place ? place : kRate * k + kRate / 2 + 1;
+    qrs += scp::Le(k == 4 ? 1 : 0, 2) + scp::Le(static_cast<std::uint64_t>(at - 40), 4) +
+           scp::Le(static_cast<std::uint64_t>(at), 4) + scp::Le(static_cast<std::uint64_t>(at + 60), 4);
+  }
+  r.sections[4] = qrs;
+  return r.Bytes();
+}
 }  // namespace
+
+TEST(RecordBeats, AnScpRecordsQrsLocationsAreBeatsOfNoClass) {
+  Fixture f;
+  f.Write("rec.scp", Scp());
+  ExpectLabelled(f, "SCP-ECG", "Q", "Q");
+}
+
+TEST(RecordBeats, ADamagedScpQrsSectionLeavesTheRecordUnlabelled) {
+  const std::vector<std::tuple<long long, int, std::string>> cases = {
+      {0, 11, "section 4 counts 11 QRS complexes but holds fewer"},
+      {5001, 10, "section 4's QRS complex 5 lies at sample 5001, outside the rhythm's 1 to 5000"},
+  };
+  for (const auto& [place, count, cause] : cases) {
+    Fixture f;
+    f.Write("rec.scp", Scp(place, count));
+    ExpectUnlabelled(f, "rec.scp", cause);
+  }
+}
 
 TEST(RecordBeats, AnAecgDocumentsBeatAnnotations) {
   Fixture f;

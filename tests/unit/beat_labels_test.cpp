@@ -139,3 +139,38 @@ TEST(MitAnnotations, Record100sLabelsLieOnItsBeats) {
   }
   EXPECT_GE(onPeak, static_cast<int>(beats.size()) * 99 / 100) << onPeak << " of " << beats.size();
 }
+
+// The nomenclature's beat classes as MIT letters: a class only where the
+// code plainly names the MIT one, Q for a beat of another or no class, none
+// for what is not a beat; by name (aECG) and by number (DICOM) alike.
+TEST(MdcBeats, ClassesBecomeMitLettersOnlyWhereTheyAreTheSame) {
+  const struct {
+    const char* name;
+    unsigned code;
+    char letter;
+  } cases[] = {
+      {"MDC_ECG_BEAT_NORMAL", 8208, 'N'},      {"MDC_ECG_BEAT_V_P_C", 8336, 'V'},
+      {"MDC_ECG_BEAT_ATR_P_C", 8272, 'A'},     {"MDC_ECG_BEAT_SV_P_C", 8256, 'S'},
+      {"MDC_ECG_BEAT_ATR_P_C_ABERR", 8304, 'a'}, {"MDC_ECG_BEAT_V_P_C_RonT", 8368, 'r'},
+      {"MDC_ECG_BEAT_LBB_BLK_COMP", 8464, 'L'}, {"MDC_ECG_BEAT_PACED", 8704, '/'},
+      {"MDC_ECG_BEAT_PACED_FUS", 8720, 'f'},   {"MDC_ECG_BEAT_V_ESC", 8432, 'E'},
+      // Beats the MIT letters have no class for, or with no class at all.
+      {"MDC_ECG_BEAT", 8192, 'Q'},             {"MDC_ECG_BEAT_ABNORMAL", 8224, 'Q'},
+      {"MDC_ECG_BEAT_DOMINANT", 8240, 'Q'},    {"MDC_ECG_BEAT_LBB_BLK_INCOMP", 8480, 'Q'},
+      {"MDC_ECG_BEAT_UNKNOWN", 8736, 'Q'},     {"MDC_ECG_BEAT_PACED_V", 8705, 'Q'},
+      // No QRS: a P wave not conducted.
+      {"MDC_ECG_BEAT_ATR_PWAVE_BLK", 8320, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MdcBeatMnemonic(c.name), c.letter) << c.name;
+    EXPECT_EQ(MdcBeatMnemonic(10, c.code), c.letter) << c.code;
+  }
+  // Not beats: waves, another family's name, codes beside the beats' or in
+  // another partition.
+  for (const char* name : {"MDC_ECG_WAVC_QRSWAVE", "MDC_ECG_BEATING", "MDC_ECG_RHY_SINUS", ""})
+    EXPECT_EQ(MdcBeatMnemonic(name), 0) << name;
+  EXPECT_EQ(MdcBeatMnemonic(10, 8191), 0);
+  EXPECT_EQ(MdcBeatMnemonic(10, 8768), 0);
+  EXPECT_EQ(MdcBeatMnemonic(10, 256), 0);
+  EXPECT_EQ(MdcBeatMnemonic(2, 8208), 0);
+}
