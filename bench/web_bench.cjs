@@ -1,7 +1,8 @@
 // The web page's figures: what a browser transfers (each file as it is and
 // compressed), the time from load to the first picture in headless
 // Chromium, the replay's pass time measured in the page, and the page's
-// processor load while it waits with the text cursor blinking.
+// processor load while it waits with the text cursor blinking (on a plain
+// cardiogram's patient form, and on a record's with its overview beside).
 //   node web_bench.cjs PAGE-DIR NODE-MODULES RUNS REPLAY-SECONDS IDLE-SECONDS
 "use strict";
 const fs = require("node:fs");
@@ -114,9 +115,21 @@ async function processorTimes(browser) {
 // The patient form waits for its first field with the text cursor blinking:
 // what the page's renderer (its script, drawing and compositing) and the
 // browser's other processes spend over the seconds measured, in % of a core.
-async function blinkIdle(browser, url) {
+// With record, the form of record 100's strip 60 s in, its overview beside
+// the canvas (drawn once, when the strip was loaded).
+async function blinkIdle(browser, url, record = false) {
   const { page } = await openPage(browser, url);
-  await typeKeys(page, `{Down}{Enter}${"{Right}".repeat(7)}{Enter}`);
+  if (record) {
+    await page.waitForFunction(() => window.velmor.ready);
+    const dir = path.join(__dirname, "../tests/data/mitdb-100");
+    await (await page.$("#add-files")).uploadFile(...["100.hea", "100.dat", "100.atr"].map((f) => path.join(dir, f)));
+    await page.waitForFunction(() => /added to/.test(document.getElementById("status").textContent));
+    await typeKeys(page, "{Down}{Enter}{Right}{Right}{Enter}{Right}{Right}{Enter}{Right}{Right}{Right}{Enter}" +
+      "{Right}{Right}{Enter}{Right}{Right}{Enter}");
+    await page.waitForFunction(() => !document.getElementById("overview").hidden);
+  } else {
+    await typeKeys(page, `{Down}{Enter}${"{Right}".repeat(7)}{Enter}`);
+  }
   await new Promise((r) => setTimeout(r, 1000));
   const before = await processorTimes(browser);
   await new Promise((r) => setTimeout(r, idleSeconds * 1000));
@@ -125,7 +138,8 @@ async function blinkIdle(browser, url) {
   const load = (type) => (((after[type] || 0) - (before[type] || 0)) / idleSeconds) * 100;
   const kinds = Object.keys(after).sort();
   const all = kinds.reduce((sum, t) => sum + load(t), 0);
-  console.log(`idle processor load over ${idleSeconds} s with the text cursor blinking (patient form), page: ` +
+  const form = record ? "patient form of a record's strip, its overview beside the canvas" : "patient form";
+  console.log(`idle processor load over ${idleSeconds} s with the text cursor blinking (${form}), ${record ? "record" : "page"}: ` +
     `all processes ${all.toFixed(3)} % of a core, every thread counted ` +
     `(${kinds.map((t) => `${t} ${load(t).toFixed(3)} %`).join(", ")})`);
 }
@@ -160,6 +174,7 @@ async function main() {
     await firstPicture(browser, url);
     await replayPace(browser, url);
     await blinkIdle(browser, url);
+    await blinkIdle(browser, url, true);
     await blinkFloor(browser);
   } finally {
     await browser.close();
