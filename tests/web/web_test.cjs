@@ -522,6 +522,47 @@ async function main() {
     check(errors.length === 0, `no errors on the page ${errors.join("; ")}`);
     await page.close();
 
+    // A record whose reading takes long (made slow here, as a day-long
+    // record's is) is read beside the page: the status line tells how far
+    // it has come, the workstation takes keys meanwhile, and then the record
+    // is added and opens. A file too large for the page's memory is refused
+    // before it is read (a sparse file: nothing of it is on the disk).
+    ({ page, errors } = await openPage(browser, url, query));
+    await page.waitForFunction(() => window.velmor.ready);
+    await page.evaluate(() => {
+      window.velmor.slowReading = 4000;
+      const status = document.getElementById("status");
+      window.statusSeen = [];
+      new MutationObserver(() => window.statusSeen.push(status.textContent))
+        .observe(status, { childList: true, characterData: true, subtree: true });
+    });
+    await (await page.$("#add-files")).uploadFile(...recordFiles);
+    await page.waitForFunction(() => /^Reading 100\.hea: \d+ %$/.test(document.getElementById("status").textContent),
+      { timeout: 10000 });
+    const pictures = await page.evaluate(() => window.velmor.pictures);
+    await typeKeys(page, "{Down}");
+    await page.waitForFunction((n) => window.velmor.pictures > n, {}, pictures);
+    check(/^Reading 100\.hea/.test(await page.$eval("#status", (e) => e.textContent)),
+      "the workstation answers a key while a long reading goes on");
+    await page.waitForFunction(() => /added to/.test(document.getElementById("status").textContent), { timeout: 20000 });
+    const percents = new Set((await page.evaluate(() => window.statusSeen))
+      .map((t) => /^Reading 100\.hea: (\d+) %$/.exec(t)).filter((m) => m).map((m) => Number(m[1])));
+    check(percents.size >= 2 && Math.max(...percents) > Math.min(...percents),
+      `the status line tells the reading's progress as it goes (${[...percents].join(", ")} %)`);
+    await typeKeys(page, "{Enter}");
+    await expectPicture(page, withRecord, "{Down}{Enter}", "the record read slowly shows in the chooser");
+    const huge = path.join(work, "huge.edf");
+    fs.rmSync(huge, { force: true });
+    fs.writeFileSync(huge, "");
+    fs.truncateSync(huge, (512 << 20) + 1);
+    await (await page.$("#add-files")).uploadFile(huge);
+    await page.waitForFunction(() => /huge\.edf/.test(document.getElementById("status").textContent));
+    check(/^huge\.edf: too large for the page$/.test(await page.$eval("#status", (e) => e.textContent)),
+      "a file too large for the page is refused before it is read");
+    fs.rmSync(huge, { force: true });
+    check(errors.length === 0, `no errors on the page ${errors.join("; ")}`);
+    await page.close();
+
     // EDF+ and BDF+ files (20 s of record 100, written by EDFlib), which the
     // page reads on its own: each opens as a folder whose strip shows as
     // velmor-headless (through EDFlib) shows it.

@@ -261,6 +261,9 @@
     recordsLoading ??= loadScript("dicomParser.min.js")
       .then(() => loadScript("pako_inflate.min.js"))
       .then(() => loadScript("records.js"))
+      // Its weighing of long records off the page's thread; without it a
+      // record is weighed when first opened.
+      .then(() => loadScript("record_weighing.js").catch(() => {}))
       .then(() => window.VelmorRecords())
       .then((records) => {
         for (const dir of ["/C", samplesDir]) if (!records.FS.analyzePath(dir).exists) records.FS.mkdir(dir);
@@ -358,6 +361,25 @@
     return doc.save({ useObjectStreams: false });
   }
 
+  // The records that files just added bring or complete, weighed in a
+  // worker before the workstation sees them (record_weighing.js), with the
+  // other files of C:\SAMPLES they are read with; resolves to what is to be
+  // said of them. Tests set velmor.slowReading (ms) to make a reading slow.
+  function weighRecords(batch, belonging) {
+    const records = velmor.records;
+    if (!window.velmorWeighRecords || !records) return Promise.resolve([]);
+    const stems = new Set(batch.map((f) => recordOf(f.name)));
+    const inBatch = new Set(batch.map((f) => f.name));
+    const names = records.FS.readdir(samplesDir).filter((n) => n !== "." && n !== "..");
+    const weigh = names.filter((n) => recordNames.test(n) && stems.has(recordOf(n)));
+    if (!weigh.length) return Promise.resolve([]);
+    const files = batch.map((f) => ({ name: f.name, blob: f.file }));
+    for (const n of names)
+      if (!inBatch.has(n) && (stems.has(recordOf(n)) || belonging.has(n)))
+        files.push({ name: n, blob: new Blob([records.FS.readFile(`${samplesDir}/${n}`)]) });
+    return window.velmorWeighRecords(records, files, weigh, (line) => (status.textContent = line), velmor.slowReading);
+  }
+
   async function addFiles(files) {
     if (!velmor.ready) return;
     const said = [];
@@ -375,6 +397,7 @@
       if (/\.hea$/i.test(file.name) && file.size <= 1 << 20) noteHeader(file.name, await file.text());
     }
     const added = [];
+    const recordFiles = [];  // { name, data, file } of the records' files added
     for (const file of files) {
       const name = file.name;
       const cardiogram = /\.car$/i.test(name);
@@ -394,11 +417,17 @@
           return null;
         }));
         if (!loaded) continue;
-        for (const fs of [Module.FS, velmor.records && velmor.records.FS]) if (fs) fs.writeFile(`${samplesDir}/${name}`, data, { canOwn: true });
+        // Both programs' files hold the same bytes; a record's files reach
+        // the workstation once its records are weighed, below.
+        if (velmor.records) velmor.records.FS.writeFile(`${samplesDir}/${name}`, data, { canOwn: true });
+        if (ofRecord) recordFiles.push({ name, data, file });
+        else Module.FS.writeFile(`${samplesDir}/${name}`, data, { canOwn: true });
         added.push(name);
       }
     }
     renewRecords(added);
+    if (recordFiles.length) said.push(...(await weighRecords(recordFiles, belonging)));
+    for (const { name, data } of recordFiles) Module.FS.writeFile(`${samplesDir}/${name}`, data, { canOwn: true });
     if (added.length) said.unshift(`${added.join(", ")} added to C:\\SAMPLES`);
     status.textContent = said.join("; ");
     canvas.focus();

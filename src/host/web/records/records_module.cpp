@@ -16,14 +16,23 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "formats/record_registry.h"
 #include "host/common/posix_files.h"
 #include "host/overview/overview_picture.h"
 #include "host/pdf/lead_page_text.h"
 #include "host/picture/even_scale.h"
 #include "host/records/record_folders.h"
+#include "host/records/record_tree.h"
+#include "strips/scale_cache.h"
+
+// The share of a record's weighing done, told to the page's worker.
+EM_JS(void, RecordsWeighed, (double share), {
+  if (Module.onWeighed) Module.onWeighed(share);
+});
 
 namespace {
 
@@ -45,6 +54,7 @@ struct Records {
   std::shared_ptr<const RecordStrip> strip;  // the last the workstation read
   int serial = 0;                            // counts the strips it read
   Panel panel;
+  std::map<std::string, std::string> weighed;  // RecordsWeigh's answers, by path
 
   Records() {
     folders.onStrip = [this](std::shared_ptr<const RecordStrip> s) {
@@ -70,6 +80,22 @@ std::string EntryLine(const HostEntry& e) {
 int Answer(const std::string& text, char* out, int size) {
   if (static_cast<int>(text.size()) < size) std::memcpy(out, text.c_str(), text.size() + 1);
   return static_cast<int>(text.size());
+}
+
+// What weighing a record comes to: "" when it has no strip to weigh,
+// "scale S FIT SAMPLES" once weighed, "error TEXT" when it cannot be read.
+std::string Weigh(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (!IsRecordFile(path, slash == std::string::npos ? path : path.substr(slash + 1))) return "";
+  EcgRecord record;
+  std::string error;
+  if (!OpenRecord(path, record, error)) return "error " + error;
+  if (PlanRecordTree(record).signals.empty()) return "";
+  ScaleChoice choice;
+  if (!RecordScale(path, record, choice, error, [](double share) { RecordsWeighed(share); })) return "error " + error;
+  char figures[96];
+  std::snprintf(figures, sizeof figures, "scale %d %.9f %lld", choice.scale, choice.fitShare, choice.samples);
+  return figures;
 }
 
 }  // namespace
@@ -170,6 +196,30 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* RecordsOverview(int width, int height) 
 
 EMSCRIPTEN_KEEPALIVE int RecordsRealPath(const char* path, char* out, int size) {
   return Answer(TheRecords().folders.RealPath(path), out, size);
+}
+
+// A record's scale wants it read whole, which a day-long record takes
+// seconds for. The page has that done by a copy of this program in a worker
+// (RecordsWeigh), where it can take its time and tell its progress, and
+// hands the figures to this one (RecordsKeepScale) before the workstation
+// sees the record: the record's first listing then finds its scale kept.
+// The answer of Weigh, above; asked again, the same answer, not a second
+// weighing.
+EMSCRIPTEN_KEEPALIVE int RecordsWeigh(const char* path, char* out, int size) {
+  auto& weighed = TheRecords().weighed;
+  auto it = weighed.find(path);
+  if (it == weighed.end()) it = weighed.emplace(path, Weigh(path)).first;
+  return Answer(it->second, out, size);
+}
+
+// Keeps a record's scale as weighed elsewhere for the record's files here;
+// 1 when kept.
+EMSCRIPTEN_KEEPALIVE int RecordsKeepScale(const char* path, int scale, double fitShare, double samples) {
+  EcgRecord record;
+  std::string error;
+  if (!OpenRecord(path, record, error)) return 0;
+  const ScaleChoice choice{scale, fitShare, static_cast<long long>(samples)};
+  return KeepScale(ScaleCacheDirectory(), RecordIdentity(path, record), path, choice) ? 1 : 0;
 }
 
 }  // extern "C"
