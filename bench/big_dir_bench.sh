@@ -47,16 +47,24 @@ ls_sort_ms() {
     awk "BEGIN { printf \"%.1f\", ($end - $start) / $runs / 1e6 }"
   fi
 }
-# The chooser on $entries files named by the printf pattern $2; $1 says what they are.
+# Kilobytes as megabytes with one decimal.
+mb() { echo "$(($1 / 1024)).$(($1 % 1024 * 10 / 1024))"; }
+# The chooser on $entries files named by the printf pattern $2; $1 says what
+# they are. Its peak memory at the first open is the process's own after that
+# open (getrusage), as a process that opens the chooser once pays it; the
+# figure over all runs adds the next opens and the memory the allocator keeps
+# between the fresh PCs of one process.
 chooser() {
   rm -rf "$work/files" && mkdir "$work/files"
   (cd "$work/files" && seq 1 "$entries" | awk -v f="$2" '{ printf f "\n", $1 }' | xargs touch)
   /usr/bin/time -f "%M" -o "$work/rss" "$build/chooser_bench" "$work/files" "$((runs < 10 ? runs : 10))" >"$work/open"
   first=$(sed -n 's/.*first open median \([0-9.]*\) ms.*/\1/p' "$work/open")
   next=$(sed -n 's/.*next open median \([0-9.]*\) ms.*/\1/p' "$work/open")
+  first_kb=$(sed -n 's/.*peak memory at the first open \([0-9]*\) KB.*/\1/p' "$work/open")
   ls_ms=$(cd "$work/files" && ls_sort_ms)
   echo "chooser on $entries $1 ($(printf "$2" 1), ...): first open $first ms, next $next ms," \
-    "peak memory $(($(cat "$work/rss") / 1024)).$(($(cat "$work/rss") % 1024 * 10 / 1024)) MB;" \
+    "peak memory at the first open $(mb "$first_kb") MB ($(mb "$(cat "$work/rss")") MB over all the runs" \
+    "in one process, first and next opens);" \
     "LC_ALL=C ls -1 | sort on it $ls_ms ms (targets: at most 60 ms and 15 MB, no slower than ls | sort)"
 }
 chooser "files that match no mask" "F%06d.TXT"

@@ -9,6 +9,7 @@
 // weighed (cold) and from the cache (warm), beside the strip weighed alone
 // as before a record had one scale.
 //   chooser_bench --record FILE [RUNS]
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -62,6 +63,13 @@ double OpenMs(Pc& pc, Workstation& ws, StopwatchHost& host) {
   auto start = Clock::now();
   FileChooser(ws.pc, ws.chooser, ws.ProgramDir);
   return std::chrono::duration<double, std::milli>(host.asked - start).count();
+}
+
+// The process's peak resident memory so far.
+long PeakKb() {
+  rusage use{};
+  getrusage(RUSAGE_SELF, &use);
+  return use.ru_maxrss;
 }
 
 double Median(std::vector<double> v) {
@@ -170,6 +178,7 @@ int main(int argc, char** argv) {
   }
   int runs = argc > 2 ? std::atoi(argv[2]) : 20;
   std::vector<double> first, again;
+  long firstPeakKb = 0;
   for (int i = 0; i < runs; ++i) {
     StopwatchHost host;
     PosixFiles hostFiles;
@@ -186,11 +195,16 @@ int main(int argc, char** argv) {
     FillChooserSettings(ws.chooser);
     NoteProgramDir(ws);
     first.push_back(OpenMs(pc, ws, host));
+    // What a first open costs a process that makes no other: its peak so
+    // far, before the next open and the runs after it, whose memory the
+    // allocator may keep.
+    if (i == 0) firstPeakKb = PeakKb();
     again.push_back(OpenMs(pc, ws, host));
   }
   std::printf("chooser open to drawn window, %d runs: first open median %.1f ms (max %.1f), "
-              "next open median %.1f ms (max %.1f) (target: under 60 ms at 100,000 entries)\n",
+              "next open median %.1f ms (max %.1f) (target: under 60 ms at 100,000 entries); "
+              "peak memory at the first open %ld KB\n",
               runs, Median(first), *std::max_element(first.begin(), first.end()), Median(again),
-              *std::max_element(again.begin(), again.end()));
+              *std::max_element(again.begin(), again.end()), firstPeakKb);
   return 0;
 }

@@ -53,12 +53,13 @@ struct DosListed {
     std::uint8_t nameSize = 0;
     std::array<char, 12> name{};
   };
-  std::string hostNames;
+  // The host names, in a block the directory's aliases share.
+  std::shared_ptr<const NameBlock> hostNames = std::make_shared<const NameBlock>();
   std::vector<Entry> entries;
 
   std::size_t size() const { return entries.size(); }
   std::string_view Name(std::size_t i) const { return {entries[i].name.data(), entries[i].nameSize}; }
-  std::string_view HostName(std::size_t i) const { return {hostNames.data() + entries[i].host, entries[i].hostSize}; }
+  std::string_view HostName(std::size_t i) const { return hostNames->View({entries[i].host, entries[i].hostSize}); }
   std::uint8_t Attr(std::size_t i) const { return entries[i].attr; }
   DosDirEntry Get(std::size_t i) const { return {std::string(Name(i)), Attr(i), std::string(HostName(i))}; }
 };

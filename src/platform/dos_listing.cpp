@@ -42,34 +42,31 @@ DosEntries Listing(Pc& pc, const std::string& hostDir, bool root) {
     return last.entries;
   last = {};  // the old listing goes before the new one is read
 
-  // The host names go into one block of text as they come.
+  // The host names go into one block as they come.
   auto out = std::make_shared<DosListed>();
-  struct Raw {
-    std::uint32_t at;
-    std::uint16_t size;
+  auto block = std::make_shared<NameBlock>();
+  struct Kind {
     HostKind kind;
     bool fileFolder;
   };
-  std::vector<Raw> raw;
+  std::vector<NameRef> places;
+  std::vector<Kind> kinds;
   pc.dos.files->EachEntry(hostDir, [&](HostEntry&& e) {
     if (e.kind == HostKind::Other || e.name.size() > 0xFFFF) return;
-    raw.push_back({static_cast<std::uint32_t>(out->hostNames.size()), static_cast<std::uint16_t>(e.name.size()), e.kind,
-                   e.fileFolder});
-    out->hostNames += e.name;
+    places.push_back(block->Add(e.name));
+    kinds.push_back({e.kind, e.fileFolder});
   });
   // "." and ".." name themselves on the host too: the block holds them once.
-  const auto dots = static_cast<std::uint32_t>(out->hostNames.size());
-  out->hostNames += "..";
-  out->hostNames.shrink_to_fit();
-  auto hostName = [&](std::size_t i) { return std::string_view(out->hostNames.data() + raw[i].at, raw[i].size); };
+  const NameRef dots = block->Add("..");
+  out->hostNames = block;
   std::vector<std::uint32_t> order;
-  const std::function<bool(std::size_t)> narrow = [&](std::size_t i) { return raw[i].fileFolder; };
-  std::vector<DosName> names = AssignDosNames(pc.dos.names[hostDir], raw.size(), hostName, &order, &narrow);
+  const std::function<bool(std::size_t)> narrow = [&](std::size_t i) { return kinds[i].fileFolder; };
+  std::vector<DosName> names = AssignDosNames(pc.dos.names[hostDir], std::move(block), places, &order, &narrow);
 
-  auto add = [&out](std::string_view name, std::uint8_t attr, std::uint32_t host, std::uint16_t hostSize) {
+  auto add = [&out](std::string_view name, std::uint8_t attr, NameRef host) {
     DosListed::Entry e;
-    e.host = host;
-    e.hostSize = hostSize;
+    e.host = host.at;
+    e.hostSize = host.size;
     e.attr = attr;
     e.nameSize = static_cast<std::uint8_t>(std::min<std::size_t>(name.size(), e.name.size()));
     std::copy_n(name.data(), e.nameSize, e.name.data());
@@ -77,13 +74,13 @@ DosEntries Listing(Pc& pc, const std::string& hostDir, bool root) {
   };
   out->entries.reserve(order.size() + (root ? 0 : 2));
   if (!root) {
-    add(".", kAttrDirectory, dots, 1);
-    add("..", kAttrDirectory, dots, 2);
+    add(".", kAttrDirectory, {dots.at, 1});
+    add("..", kAttrDirectory, dots);
   }
   for (std::uint32_t i : order) {
-    std::uint8_t attr = raw[i].kind == HostKind::Directory ? kAttrDirectory : kAttrArchive;
-    if (hostName(i).starts_with('.')) attr |= kAttrHidden;
-    add(names[i].view(), attr, raw[i].at, raw[i].size);
+    std::uint8_t attr = kinds[i].kind == HostKind::Directory ? kAttrDirectory : kAttrArchive;
+    if (out->hostNames->View(places[i]).starts_with('.')) attr |= kAttrHidden;
+    add(names[i].view(), attr, places[i]);
   }
   last = DosListing{hostDir, root, self->stamp, pc.activity, pc.display.version, out};
   return out;

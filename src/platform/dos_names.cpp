@@ -163,8 +163,11 @@ void NoteOwnName(DirNames& names, std::string_view hostName) {
 std::vector<std::string> AssignDosNames(DirNames& names, const std::vector<HostEntry>& entries,
                                         std::vector<std::uint32_t>* order) {
   const std::function<bool(std::size_t)> narrow = [&](std::size_t i) { return entries[i].fileFolder; };
-  std::vector<DosName> held = AssignDosNames(
-      names, entries.size(), [&](std::size_t i) { return std::string_view(entries[i].name); }, order, &narrow);
+  auto block = std::make_shared<NameBlock>();
+  std::vector<NameRef> places;
+  places.reserve(entries.size());
+  for (const HostEntry& e : entries) places.push_back(block->Add(e.name));
+  std::vector<DosName> held = AssignDosNames(names, std::move(block), places, order, &narrow);
   std::vector<std::string> out;
   out.reserve(held.size());
   for (const DosName& d : held) out.emplace_back(d.view());
@@ -238,16 +241,36 @@ std::optional<std::string_view> AliasTable::HostOf(std::string_view alias) const
   return std::nullopt;
 }
 
-void AliasTable::Add(std::string_view hostName, const DosName& alias) {
-  rows_.push_back({static_cast<std::uint32_t>(hosts_.size()), static_cast<std::uint16_t>(hostName.size()), alias});
-  hosts_ += hostName;
-}
+void AliasTable::Add(NameRef hostName, const DosName& alias) { rows_.push_back({hostName.at, hostName.size, alias}); }
 
-void AliasTable::Reserve(std::size_t rows, std::size_t hostBytes) {
+void AliasTable::Reserve(std::shared_ptr<const NameBlock> block, std::size_t rows) {
+  hosts_ = std::move(block);
   rows_.reserve(rows);
-  hosts_.reserve(hostBytes);
 }
 
+void AliasTable::Move(std::shared_ptr<const NameBlock> block, const std::function<NameRef(std::size_t)>& placeOf) {
+  hosts_ = std::move(block);
+  for (std::size_t r = 0; r < rows_.size(); ++r) {
+    const NameRef p = placeOf(r);
+    rows_[r].at = p.at;
+    rows_[r].size = p.size;
+  }
+}
+
+NameRef NameBlock::Add(std::string_view name) {
+  if (room_ - used_ < name.size() || chunks_.empty()) {
+    // Small directories take small chunks; big ones soon take whole ones.
+    const std::size_t grown = std::size_t{4096} << std::min<std::size_t>(chunks_.size(), 6);
+    room_ = std::min(kChunk, std::max(name.size(), grown));
+    chunks_.emplace_back(new char[room_]);  // left unset: only what is written is touched
+    used_ = 0;
+  }
+  const NameRef r{static_cast<std::uint32_t>((chunks_.size() - 1) << kChunkBits | used_),
+                  static_cast<std::uint16_t>(name.size())};
+  std::copy(name.begin(), name.end(), chunks_.back().get() + used_);
+  used_ += name.size();
+  return r;
+}
 
 namespace {
 // A name's bytes from `from` on as a big-endian number of `count` bytes
@@ -290,21 +313,25 @@ void SortByText(std::vector<std::uint32_t>& indices, const NameAt& nameAt) {
   for (std::size_t k = 0; k < keys.size(); ++k) indices[k] = keys[k].second;
 }
 
-// Sorts indices of different DOS names by name: twelve bytes at most, two
-// numbers to compare.
+// Sorts indices of different DOS names by name: twelve bytes at most, so a
+// stable radix sort, last byte first, over the indices alone (no keys beside
+// them: this runs at a big directory's peak of memory). A byte every name
+// shares (a common extension, the point) costs one counting pass; bytes
+// past a name's end count as 0, below every name character.
 void SortByDosName(std::vector<std::uint32_t>& indices, const std::vector<DosName>& dos) {
-  struct Key {
-    std::uint64_t high, low;  // the name's first 8 bytes; its last 4, then the index
-    bool operator<(const Key& o) const { return high != o.high ? high < o.high : low < o.low; }
-  };
-  std::vector<Key> keys;
-  keys.reserve(indices.size());
-  for (std::uint32_t i : indices) {
-    const std::string_view n = dos[i].view();
-    keys.push_back({BytesAt(n, 0, 8), BytesAt(n, 8, 4) << 32 | i});
+  std::vector<std::uint32_t> sorted(indices.size());
+  for (int k = 11; k >= 0; --k) {
+    auto byteOf = [&dos, k](std::uint32_t i) -> std::size_t {
+      const DosName& d = dos[i];
+      return k < d.size ? static_cast<unsigned char>(d.chars[static_cast<std::size_t>(k)]) : 0u;
+    };
+    std::array<std::size_t, 257> start{};
+    for (std::uint32_t i : indices) ++start[byteOf(i) + 1];
+    if (std::find(start.begin() + 1, start.end(), indices.size()) != start.end()) continue;
+    for (std::size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
+    for (std::uint32_t i : indices) sorted[start[byteOf(i)]++] = i;
+    indices.swap(sorted);
   }
-  std::sort(keys.begin(), keys.end());
-  for (std::size_t k = 0; k < keys.size(); ++k) indices[k] = static_cast<std::uint32_t>(keys[k].low);
 }
 
 // The aliases given out in one naming, as the indices of the entries that
@@ -315,6 +342,10 @@ class UsedAliases {
   // Room for this many names, so that the set need not grow meanwhile.
   void Expect(std::size_t names) {
     if (2 * names > slots_.size()) Grow(std::bit_ceil(2 * names));
+  }
+  void Swap(UsedAliases& other) {
+    slots_.swap(other.slots_);
+    std::swap(count_, other.count_);
   }
   bool Has(std::string_view name) const { return !slots_.empty() && slots_[Find(name)] != kEmpty; }
   // Notes the name entry i holds; false when another holds it already.
@@ -348,10 +379,12 @@ class UsedAliases {
 
 // One naming of a directory's entries, which its phases below fill in turn.
 struct Naming {
-  Naming(DirNames& n, const std::function<std::string_view(std::size_t)>& h, std::size_t count)
-      : names(n), hostName(h), out(count) {}
+  Naming(DirNames& n, std::shared_ptr<const NameBlock> b, std::span<const NameRef> p)
+      : names(n), block(std::move(b)), places(p), out(p.size()) {}
   DirNames& names;
-  const std::function<std::string_view(std::size_t)>& hostName;
+  std::shared_ptr<const NameBlock> block;  // where every host name lies
+  std::span<const NameRef> places;         // each entry's name there
+  std::string_view hostName(std::size_t i) const { return block->View(places[i]); }
   const std::function<bool(std::size_t)>* narrow = nullptr;  // entries whose names are cut to kNarrowName
   std::vector<DosName> out;  // each entry's name, by entry
   UsedAliases aliasesUsed{out};
@@ -366,14 +399,13 @@ struct Naming {
 // Aliases given out before keep their names; the other entries are sorted
 // into those whose host name is an 8.3 name and those that need an alias.
 void KeepGivenAliases(Naming& w) {
-  w.aliasesUsed.Expect(w.names.aliases.size());
+  w.kept.reserve(w.names.aliases.size());
   for (std::uint32_t i = 0; i < w.out.size(); ++i) {
+    // A table's aliases are all different, so each one kept is free.
     if (auto row = w.names.aliases.empty() ? std::nullopt : w.names.aliases.Find(w.hostName(i))) {
       w.out[i] = w.names.aliases.Alias(*row);
-      if (w.aliasesUsed.Insert(i)) {
-        w.kept.push_back(static_cast<std::uint64_t>(*row) << 32 | i);
-        continue;
-      }
+      w.kept.push_back(static_cast<std::uint64_t>(*row) << 32 | i);
+      continue;
     }
     if (auto shortName = ShortDosName(w.hostName(i)); shortName && shortName->size <= w.Most(i)) {
       w.out[i] = *shortName;
@@ -382,13 +414,18 @@ void KeepGivenAliases(Naming& w) {
       w.needAlias.push_back(i);
     }
   }
+  // The set of names taken is only asked while other names are given: a
+  // directory listed again unchanged never builds it.
+  if (w.plain.empty() && w.needAlias.empty()) return;
+  w.aliasesUsed.Expect(w.kept.size() + w.needAlias.size());
+  for (std::uint64_t k : w.kept) w.aliasesUsed.Insert(static_cast<std::uint32_t>(k));
 }
 
 // Host names that are 8.3 names take themselves: of several that give one
 // name (case variants), the one that held it before, else the first in host
 // name order. Sorted by DOS name, this is also the listing's order.
 void ClaimOwnNames(Naming& w) {
-  SortByName(w.plain, w.out, w.hostName);
+  SortByName(w.plain, w.out, [&w](std::size_t i) { return w.hostName(i); });
   w.claimed.reserve(w.plain.size());
   for (std::size_t g = 0; g < w.plain.size();) {
     std::size_t end = g + 1;
@@ -413,12 +450,13 @@ void ClaimOwnNames(Naming& w) {
 // stopped, so that a directory of thousands of similar long names stays
 // quick. An entry no alias can be made for keeps the empty name.
 void GiveAliases(Naming& w) {
+  if (w.needAlias.empty()) return;
   auto taken = [&](std::string_view name) {
     auto at = std::lower_bound(w.claimed.begin(), w.claimed.end(), name,
                                [&](std::uint32_t i, std::string_view v) { return w.out[i].view() < v; });
     return (at != w.claimed.end() && w.out[*at].view() == name) || w.aliasesUsed.Has(name);
   };
-  SortByText(w.needAlias, w.hostName);
+  SortByText(w.needAlias, [&w](std::size_t i) { return w.hostName(i); });
   w.aliasesUsed.Expect(w.kept.size() + w.needAlias.size());
   std::unordered_map<std::string, int> nextNumber;
   // Names in host name order mostly share their stem with the one before.
@@ -469,13 +507,14 @@ std::vector<std::uint32_t> RememberNames(Naming& w) {
   for (std::uint32_t i : w.claimed) next.own.push_back(HostNameHash(w.hostName(i)));
   if (given.empty() && kept.size() == w.names.aliases.size()) {
     // Every alias given before, and no other: the table stands as it was,
-    // and a directory listed again holds no second copy of it meanwhile.
+    // and a directory listed again holds no second copy of it meanwhile;
+    // its host names move to the new listing's block, so that the old
+    // one can go. Row r is kept[r]'s, the rows all kept in their order.
     next.aliases = std::move(w.names.aliases);
-  } else {
-    std::size_t bytes = 0;
-    for (std::uint32_t i : aliased) bytes += w.hostName(i).size();
-    next.aliases.Reserve(aliased.size(), bytes);
-    for (std::uint32_t i : aliased) next.aliases.Add(w.hostName(i), w.out[i]);
+    if (!kept.empty()) next.aliases.Move(w.block, [&](std::size_t r) { return w.places[kept[r]]; });
+  } else if (!aliased.empty()) {
+    next.aliases.Reserve(w.block, aliased.size());
+    for (std::uint32_t i : aliased) next.aliases.Add(w.places[i], w.out[i]);
   }
   w.names = std::move(next);
   return aliased;
@@ -492,15 +531,21 @@ void ListingOrder(const Naming& w, std::vector<std::uint32_t> aliased, std::vect
 }
 }  // namespace
 
-std::vector<DosName> AssignDosNames(DirNames& names, std::size_t n,
-                                    const std::function<std::string_view(std::size_t)>& hostName,
-                                    std::vector<std::uint32_t>* order, const std::function<bool(std::size_t)>* narrow) {
-  Naming w(names, hostName, n);
+
+std::vector<DosName> AssignDosNames(DirNames& names, std::shared_ptr<const NameBlock> block,
+                                    std::span<const NameRef> places, std::vector<std::uint32_t>* order,
+                                    const std::function<bool(std::size_t)>* narrow) {
+  Naming w(names, std::move(block), places);
   w.narrow = narrow;
   KeepGivenAliases(w);
   ClaimOwnNames(w);
   GiveAliases(w);
   std::vector<std::uint32_t> aliased = RememberNames(w);
+  // What only the naming needed goes before the listing's order is sorted:
+  // a big directory's peak of memory is there.
+  UsedAliases(w.out).Swap(w.aliasesUsed);
+  std::vector<std::uint32_t>().swap(w.needAlias);
+  std::vector<std::uint32_t>().swap(w.plain);
   if (order) ListingOrder(w, std::move(aliased), *order);
   return std::move(w.out);
 }

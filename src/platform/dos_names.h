@@ -5,7 +5,9 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -83,10 +85,36 @@ struct DosName {
   friend bool operator<(const DosName& a, const DosName& b) { return a.view() < b.view(); }
 };
 
+// Host names one after another in chunks that never move as the block
+// grows: a listing of a hundred thousand names is neither copied nor held
+// twice while it is read, and a directory's aliases share it with the
+// listing. A name is found again by the place Add gave it.
+struct NameRef {
+  std::uint32_t at = 0;
+  std::uint16_t size = 0;
+};
+class NameBlock {
+ public:
+  // A name of at most 0xFFFF bytes.
+  NameRef Add(std::string_view name);
+  std::string_view View(NameRef r) const {
+    return {chunks_[r.at >> kChunkBits].get() + (r.at & (kChunk - 1)), r.size};
+  }
+
+ private:
+  // A chunk holds 256 KB at most (the first few less, for small
+  // directories), so any name fits one and a place is its chunk and where
+  // in it the name begins.
+  static constexpr unsigned kChunkBits = 18;
+  static constexpr std::size_t kChunk = std::size_t{1} << kChunkBits;
+  std::vector<std::unique_ptr<char[]>> chunks_;
+  std::size_t used_ = 0, room_ = 0;  // of the last chunk
+};
+
 // The "~N" aliases of one directory's host names. A directory of a hundred
-// thousand long names holds as many aliases, so they are kept packed: the
-// host names in one block of text, each with its alias in a row of 20 bytes,
-// the rows in host name order.
+// thousand long names holds as many aliases, so they are kept packed: each
+// with the place of its host name in a block of names (the listing's own,
+// shared) in a row of 20 bytes, the rows in host name order.
 class AliasTable {
  public:
   // The row of a host name that holds an alias (rows go in host name
@@ -97,19 +125,22 @@ class AliasTable {
   std::optional<std::string_view> HostOf(std::string_view alias) const;
   bool empty() const { return rows_.empty(); }
   std::size_t size() const { return rows_.size(); }
-  // Filling: room for the rows and their host names' bytes first (a big
-  // table is never copied to grow), then the rows in host name order.
-  void Reserve(std::size_t rows, std::size_t hostBytes);
-  void Add(std::string_view hostName, const DosName& alias);
+  // Filling: the block the host names lie in and room for the rows first
+  // (a big table is never copied to grow), then the rows in host name order.
+  void Reserve(std::shared_ptr<const NameBlock> block, std::size_t rows);
+  void Add(NameRef hostName, const DosName& alias);
+  // The same rows, their host names now in another block: placeOf gives
+  // each row's place there.
+  void Move(std::shared_ptr<const NameBlock> block, const std::function<NameRef(std::size_t)>& placeOf);
 
  private:
-  struct Row {
+  struct Row {  // 20 bytes: a NameRef's padding is not spent
     std::uint32_t at;
     std::uint16_t size;
     DosName alias;
   };
-  std::string_view Host(const Row& r) const { return {hosts_.data() + r.at, r.size}; }
-  std::string hosts_;
+  std::string_view Host(const Row& r) const { return hosts_->View({r.at, r.size}); }
+  std::shared_ptr<const NameBlock> hosts_;
   std::vector<Row> rows_;
 };
 
@@ -132,13 +163,12 @@ void NoteOwnName(DirNames& names, std::string_view hostName);
 // With order, also the indices of the named entries in DOS name order.
 std::vector<std::string> AssignDosNames(DirNames& names, const std::vector<HostEntry>& entries,
                                         std::vector<std::uint32_t>* order = nullptr);
-// The same for n host names that nameAt gives by index, names held in place.
-// With narrow, the entries it is true for take no name longer than
-// kNarrowName: an 8.3 name longer than that is aliased, and the alias is cut
-// to fit.
-std::vector<DosName> AssignDosNames(DirNames& names, std::size_t n,
-                                    const std::function<std::string_view(std::size_t)>& nameAt,
-                                    std::vector<std::uint32_t>* order = nullptr,
+// The same for host names that lie in block at the places given, in their
+// order; the aliases keep their host names there rather than a copy. With
+// narrow, the entries it is true for take no name longer than kNarrowName:
+// an 8.3 name longer than that is aliased, and the alias is cut to fit.
+std::vector<DosName> AssignDosNames(DirNames& names, std::shared_ptr<const NameBlock> block,
+                                    std::span<const NameRef> places, std::vector<std::uint32_t>* order = nullptr,
                                     const std::function<bool(std::size_t)>* narrow = nullptr);
 // The longest DOS name of a file shown as a folder: with its brackets it
 // fills the chooser's 13-column cell and no more.

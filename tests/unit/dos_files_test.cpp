@@ -249,6 +249,40 @@ TEST(DosFiles, AliasesOpenTheRightFile) {
   EXPECT_EQ(ReadWhole(d.pc, "C:\\DATA\\RECORD~1.CAR"), "friday");
 }
 
+// A big directory's aliases keep the host names of the listing they came
+// from; listed again with a plain name added, then an aliased one, every
+// alias still opens its own file. 600 long names fill several chunks of the
+// listing's block of names.
+TEST(DosFiles, AliasesKeepTheirFilesAcrossListings) {
+  FixtureDir f;
+  constexpr int kFiles = 600;
+  for (int i = 0; i < kFiles; ++i)
+    f.File("many/Patient record " + std::to_string(1000 + i) + " of the ward.car", std::to_string(i));
+  DosPc d(f, "", "many");
+  // The k-th in host name order: PATIEN~1.CAR ... PATIE~10.CAR ... PATI~100.CAR.
+  auto alias = [](int k) {
+    const std::string tail = "~" + std::to_string(k);
+    return std::string("PATIEN").substr(0, 8 - tail.size()) + tail + ".CAR";
+  };
+  auto allOpen = [&] {
+    for (int k = 1; k <= kFiles; ++k)
+      if (ReadWhole(d.pc, alias(k)) != std::to_string(k - 1)) return alias(k);
+    return std::string();
+  };
+  ASSERT_EQ(Search(d.pc, "*.CAR", 0).size(), std::size_t{kFiles});
+  EXPECT_EQ(allOpen(), "");
+  // A plain 8.3 name moves the others within the new listing's block.
+  f.File("many/PLAIN.CAR", "plain");
+  ASSERT_EQ(Search(d.pc, "*.CAR", 0).size(), std::size_t{kFiles + 1});
+  EXPECT_EQ(allOpen(), "");
+  f.File("many/Another long name.car", "newcomer");
+  const auto names = Names(Search(d.pc, "*.CAR", 0));
+  ASSERT_EQ(names.size(), std::size_t{kFiles + 2});
+  EXPECT_EQ(names.front(), "ANOTHE~1.CAR");
+  EXPECT_EQ(ReadWhole(d.pc, "ANOTHE~1.CAR"), "newcomer");
+  EXPECT_EQ(allOpen(), "");
+}
+
 TEST(DosFiles, ChangeDirectoryAndCanonicalNames) {
   FixtureDir f;
   f.File("one/two/x.car");
