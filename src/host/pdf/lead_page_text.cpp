@@ -5,7 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
+#include <string_view>
 
 namespace {
 void Number(std::string& out, double v) {
@@ -24,6 +24,18 @@ struct Numbers {
     if (end == at) ok = false;
     at = end;
     return v;
+  }
+};
+// The text's lines in turn, without their ends, as std::getline gives them
+// (the page's program carries no streams: they would double its size).
+struct Lines {
+  std::string_view rest;
+  bool Next(std::string& line) {
+    if (rest.empty()) return false;
+    const std::size_t end = rest.find('\n');
+    line.assign(rest.substr(0, end));
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    return true;
   }
 };
 }  // namespace
@@ -56,9 +68,9 @@ std::string LeadPageText(const LeadPage& p) {
 }
 
 std::optional<LeadPage> LeadPageFromText(const std::string& text) {
-  std::istringstream in(text);
+  Lines in{text};
   std::string line;
-  if (!std::getline(in, line) || line.rfind("leadpage ", 0) != 0) return std::nullopt;
+  if (!in.Next(line) || line.rfind("leadpage ", 0) != 0) return std::nullopt;
   LeadPage p;
   Numbers n{line.c_str() + 8};
   p.widthMm = n.Next(), p.heightMm = n.Next(), p.twelveLead = n.Next() != 0;
@@ -66,16 +78,16 @@ std::optional<LeadPage> LeadPageFromText(const std::string& text) {
   p.labelTrace = static_cast<int>(n.Next());
   const double traces = n.Next(), beats = n.Next();
   if (!n.ok || traces < 0 || traces > 64 || beats < 0 || beats > 1e6) return std::nullopt;
-  if (!std::getline(in, p.recordName) || !std::getline(in, p.measuredLead)) return std::nullopt;
+  if (!in.Next(p.recordName) || !in.Next(p.measuredLead)) return std::nullopt;
   for (int i = 0; i < static_cast<int>(traces); ++i) {
     LeadPageTrace t;
-    if (!std::getline(in, line)) return std::nullopt;
+    if (!in.Next(line)) return std::nullopt;
     Numbers m{line.c_str()};
     t.fromSeconds = m.Next(), t.toSeconds = m.Next(), t.leftMm = m.Next(), t.topMm = m.Next();
     t.widthMm = m.Next(), t.heightMm = m.Next(), t.baselineMm = m.Next(), t.rate = m.Next();
     t.samplesFrom = m.Next(), t.pulse = m.Next() != 0, t.ownLead = m.Next() != 0;
     const double count = m.Next();
-    if (!m.ok || count < 0 || count > 1e7 || !std::getline(in, t.name) || !std::getline(in, line)) return std::nullopt;
+    if (!m.ok || count < 0 || count > 1e7 || !in.Next(t.name) || !in.Next(line)) return std::nullopt;
     Numbers s{line.c_str()};
     t.millivolts.reserve(static_cast<std::size_t>(count));
     for (int k = 0; k < static_cast<int>(count); ++k) t.millivolts.push_back(static_cast<float>(s.Next()));
@@ -83,7 +95,7 @@ std::optional<LeadPage> LeadPageFromText(const std::string& text) {
     p.traces.push_back(std::move(t));
   }
   for (int i = 0; i < static_cast<int>(beats); ++i) {
-    if (!std::getline(in, line)) return std::nullopt;
+    if (!in.Next(line)) return std::nullopt;
     Numbers b{line.c_str()};
     const double seconds = b.Next();
     if (!b.ok || *b.at != ' ' || !b.at[1]) return std::nullopt;

@@ -5,8 +5,7 @@
 #include <emscripten.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <iterator>
+#include <cstdio>
 #include <string>
 
 #include "host/common/json_text.h"
@@ -46,8 +45,14 @@ std::string RenderPdfReport(const PdfReportFacts& facts, std::string& error) {
   DrawReport(drawing, facts);
   const char* path = "/tmp/velmor-report.pdf";
   const bool made = BrowserMakePdf(drawing.Json().c_str(), InfoJson(ReportInfo(facts)).c_str(), path) != 0;
-  std::ifstream in(path, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Read with the C library: the program carries no streams, which would
+  // double its size and lengthen its start.
+  std::string bytes;
+  if (std::FILE* in = std::fopen(path, "rb")) {
+    char buffer[65536];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, in)) > 0;) bytes.append(buffer, got);
+    std::fclose(in);
+  }
   unlink(path);
   if (made && !bytes.empty()) return bytes;
   error = "the PDF could not be drawn: " + (bytes.empty() ? std::string("the page gave no PDF") : bytes);
