@@ -103,7 +103,7 @@
     // The PDF report's bytes from the commands the report's layout drew
     // (web_pdf.cpp) and its document information, written with pdf-lib.
     makePdf(commands, info) {
-      return pdfWriter().then(({ fonts }) => writePdf(commands, info, fonts));
+      return pdfWriter().then(({ fonts, engine }) => writePdf(commands, info, fonts, engine));
     },
     programEnded(code) {
       this.ended = code;
@@ -284,17 +284,23 @@
     pdfLoading ??= loadScript("pdf-lib.min.js")
       .then(() => loadScript("fontkit.umd.min.js"))
       .then(() => Promise.all([fontBytes("DejaVuSans.ttf"), fontBytes("DejaVuSans-Bold.ttf")]))
-      .then((fonts) => ({ fonts }));
+      .then((files) => {
+        // Each font file is read once: every PDF subsets the same font.
+        const fonts = files.map((file) => new Uint8Array(file));
+        const read = new Map(fonts.map((bytes) => [bytes, window.fontkit.create(bytes)]));
+        const engine = { create: (bytes) => read.get(bytes) || window.fontkit.create(bytes) };
+        return { fonts, engine };
+      });
     pdfLoading.catch(() => (pdfLoading = null));
     return pdfLoading;
   }
 
   // Replays the layout's commands (millimetres from the page's top left
   // corner) on PDF pages (points from the bottom left).
-  async function writePdf(commands, info, fontFiles) {
+  async function writePdf(commands, info, fontFiles, engine) {
     const lib = window.PDFLib;
     const doc = await lib.PDFDocument.create({ updateMetadata: false });
-    doc.registerFontkit(window.fontkit);
+    doc.registerFontkit(engine);
     // Glyphs as they stand, no ligatures nor kerning: the widths the layout
     // measured with.
     const features = { liga: false, clig: false, calt: false, kern: false };
