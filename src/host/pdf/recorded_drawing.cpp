@@ -2,6 +2,7 @@
 
 #include "host/common/json_text.h"
 #include "host/pdf/layout_page.h"
+#include "host/pdf/layout_report.h"
 
 void RecordedDrawing::Add(const char* name, std::vector<double> numbers, std::string text, bool isText) {
   commands_.push_back({name, std::move(numbers), std::move(text), isText});
@@ -28,4 +29,13 @@ std::string RecordedDrawing::Json() const {
     out += ']';
   }
   return out + "]";
+}
+
+std::string RecordedReportJson(const PdfReportFacts& facts) {
+  RecordedDrawing drawing(kDejaVuSans, kDejaVuSansBold);
+  DrawReport(drawing, facts);
+  const PdfDocumentInfo info = ReportInfo(facts);
+  return "{\"commands\":" + drawing.Json() + ",\n\"info\":{\"title\":" + JsonString(info.title) +
+         ",\"author\":" + JsonString(info.author) + ",\"creator\":" + JsonString(info.creator) +
+         ",\"created\":" + JsonString(info.created) + ",\"keywords\":" + JsonString(info.keywords) + "}}";
 }

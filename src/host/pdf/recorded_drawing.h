@@ -7,6 +7,7 @@
 
 #include "host/pdf/drawing.h"
 #include "host/pdf/font_advances.h"
+#include "host/pdf/pdf_report.h"
 
 class RecordedDrawing : public Drawing {
  public:
@@ -48,3 +49,8 @@ class RecordedDrawing : public Drawing {
   const FontAdvances& bold_;
   std::vector<Command> commands_;
 };
+
+// The report laid out on a RecordedDrawing, with its document information
+// (ReportInfo), as JSON: {"commands": [...], "info": {"title": ...,
+// "author", "creator", "created", "keywords"}}.
+std::string RecordedReportJson(const PdfReportFacts& facts);

@@ -148,17 +148,6 @@ EM_JS(int, BrowserRecordsStripPlace, (char* out, int size), {
   return length;
 });
 
-EM_JS(int, BrowserRecordsLeadPage, (double widthMm, double heightMm, char* out, int size), {
-  var r = Module.velmor.records;
-  if (!r) return 0;
-  var buffer = r._malloc(size);
-  var length = r.ccall("RecordsLeadPage", "number", ["number", "number", "number", "number"],
-                       [widthMm, heightMm, buffer, size]);
-  if (length < size) stringToUTF8(r.UTF8ToString(buffer, length), out, size);
-  r._free(buffer);
-  return length;
-});
-
 EM_JS(void, BrowserRecordStrip, (int fromRecord), { Module.velmor.recordStrip(fromRecord !== 0); });
 
 }  // extern "C"

@@ -56,9 +56,6 @@ int BrowserRecordsClose(int handle);
 // in its record with the beats about it (page_records.cpp reads the text).
 int BrowserRecordsStripSerial();
 int BrowserRecordsStripPlace(char* out, int size);
-// The page of that strip's record's leads on a sheet of that size, as
-// LeadPageText writes it ("" for none).
-int BrowserRecordsLeadPage(double widthMm, double heightMm, char* out, int size);
 // The program loaded a cardiogram: a record's strip (1), whose overview the
 // page shows beside the canvas, or a file of the page's own (0).
 void BrowserRecordStrip(int fromRecord);

@@ -20,6 +20,7 @@
 #include "host/readout/report_notice.h"
 #include "host/web/browser_calls.h"
 #include "host/web/page_records.h"
+#include "host/web/web_pdf.h"
 #include "host/web/web_host.h"
 #include "platform/pc.h"
 #include "shell/main_loop.h"
@@ -64,15 +65,11 @@ int Run(std::optional<std::time_t> clockStart) {
   };
   PrintWatch printer(*sink, [&] { readout.NoteMessage("printout: " + PrintoutPlace(*sink, options.printer)); });
   ReportNotice notice("velmor");
-  // The PDF report beside each report, made by the page (web_pdf.cpp).
-  // With a record's strip, the page of the record's leads comes from the
-  // records program, laid out there when the PDF is made.
+  // The PDF report beside each report, made by the page (web_pdf.h).
+  // With a record's strip, the PDF ends in the page of the record's leads.
   PdfReportSettings pdfSettings;
   pdfSettings.render = [&files](const PdfReportFacts& facts, std::string& error) {
-    const std::shared_ptr<const LeadPage> leads = files.LastLeadPage(PdfReportWriter::LeadSheetOf(facts.paper));
-    PdfReportFacts withLeads = facts;
-    withLeads.leads = leads.get();
-    return RenderPdfReport(withLeads, error);
+    return RenderPagePdf(facts, files.LastWasRecord(), error);
   };
   PdfReportWriter pdf(pdfSettings);
   pdf.onOutcome = [&readout](const PdfOutcome& o) {

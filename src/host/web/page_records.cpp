@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "host/pdf/lead_page_text.h"
 #include "host/web/browser_calls.h"
 
 namespace {
@@ -144,15 +143,4 @@ int PageRecords::Close(int handle) {
 std::string PageRecords::RealPath(const std::string& path) {
   if (!Claimed(path)) return real_.RealPath(path);
   return Answer([&](char* out, int size) { return BrowserRecordsRealPath(path.c_str(), out, size); });
-}
-
-
-std::shared_ptr<const LeadPage> PageRecords::LastLeadPage(PaperSize sheet) const {
-  if (told_ == 0) return nullptr;
-  const std::string text =
-      Answer([&](char* out, int size) { return BrowserRecordsLeadPage(sheet.widthMm, sheet.heightMm, out, size); });
-  if (text.empty()) return nullptr;
-  std::optional<LeadPage> page = LeadPageFromText(text);
-  if (!page) return nullptr;
-  return std::make_shared<const LeadPage>(std::move(*page));
 }

@@ -3,14 +3,12 @@
 // page loads once a record is added: until then, and for every path that
 // is neither a record nor in one, the page's own files answer.
 #pragma once
-#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <utility>
 
 #include "host/common/forwarding_files.h"
-#include "host/pdf/pdf_report.h"
 #include "host/readout/readout.h"
 
 class PageRecords : public ForwardingFiles {
@@ -34,10 +32,9 @@ class PageRecords : public ForwardingFiles {
   // about it, or none for a cardiogram file of the page's own. A record's
   // strip read again is not told again, unless a file came between.
   std::optional<std::optional<StripInRecord>> TakeLoaded() { return std::exchange(loaded_, std::nullopt); }
-  // The page of leads of the record whose strip the program loaded last,
-  // laid out on a sheet of that size for the PDF report; none when the
-  // cardiogram loaded last is no record's, or its record has no such page.
-  std::shared_ptr<const LeadPage> LastLeadPage(PaperSize sheet) const;
+  // Whether the cardiogram the program loaded last is a record's strip: the
+  // one the records program gave last.
+  bool LastWasRecord() const { return told_ != 0; }
 
  private:
   std::set<int> strips_;  // handles the records program gave

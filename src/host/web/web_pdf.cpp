@@ -1,26 +1,29 @@
-// RenderPdfReport in the page, where there is no cairo: the report's own
-// layout is recorded (RecordedDrawing, its text measured by the fonts'
-// advance widths) and the page replays it into a PDF with pdf-lib, DejaVu
-// Sans embedded (page.js, velmor.makePdf).
+// RenderPdfReport in the page, where there is no cairo: the report's facts
+// go to the records program, which lays the report out with the desktop's
+// layout (and the page of the record's leads, for a record's strip) on a
+// RecordedDrawing, as the velmor-pdf module draws it on the desktop, and the
+// page replays the drawing into a PDF with pdf-lib, DejaVu Sans embedded
+// (page.js, velmor.makePdf). The layout stays out of this program, whose
+// start would otherwise wait for it.
+#include "host/web/web_pdf.h"
+
 #include <emscripten.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
-#include "host/common/json_text.h"
-#include "host/pdf/layout_report.h"
-#include "host/pdf/pdf_report.h"
-#include "host/pdf/recorded_drawing.h"
+#include "host/pdf/report_facts_bytes.h"
 
 namespace {
 
 // The page writes the PDF's bytes to path and answers 1, or its error line
 // and answers 0.
-EM_JS(int, BrowserMakePdf, (const char* commands, const char* info, const char* path), {
-  var drawing = UTF8ToString(commands), facts = UTF8ToString(info), name = UTF8ToString(path);
+EM_JS(int, BrowserMakePdf, (const std::uint8_t* facts, int length, int withLeads, const char* path), {
+  var bytes = HEAPU8.slice(facts, facts + length), name = UTF8ToString(path);
   return Asyncify.handleSleep(function(wakeUp) {
-    Module.velmor.makePdf(JSON.parse(drawing), JSON.parse(facts))
+    Module.velmor.makePdf(bytes, withLeads !== 0)
         .then(function(pdf) {
           FS.writeFile(name, pdf);
           wakeUp(1);
@@ -32,29 +35,27 @@ EM_JS(int, BrowserMakePdf, (const char* commands, const char* info, const char* 
   });
 });
 
-std::string InfoJson(const PdfDocumentInfo& info) {
-  return "{\"title\":" + JsonString(info.title) + ",\"author\":" + JsonString(info.author) +
-         ",\"creator\":" + JsonString(info.creator) + ",\"created\":" + JsonString(info.created) +
-         ",\"keywords\":" + JsonString(info.keywords) + "}";
-}
-
 }  // namespace
 
-std::string RenderPdfReport(const PdfReportFacts& facts, std::string& error) {
-  RecordedDrawing drawing(kDejaVuSans, kDejaVuSansBold);
-  DrawReport(drawing, facts);
+std::string RenderPagePdf(const PdfReportFacts& facts, bool withLeads, std::string& error) {
+  const std::string bytes = ReportFactsBytes(facts);
   const char* path = "/tmp/velmor-report.pdf";
-  const bool made = BrowserMakePdf(drawing.Json().c_str(), InfoJson(ReportInfo(facts)).c_str(), path) != 0;
-  // Read with the C library: the program carries no streams, which would
-  // double its size and lengthen its start.
-  std::string bytes;
+  const bool made = BrowserMakePdf(reinterpret_cast<const std::uint8_t*>(bytes.data()), static_cast<int>(bytes.size()),
+                                   withLeads ? 1 : 0, path) != 0;
+  std::string pdf;
   if (std::FILE* in = std::fopen(path, "rb")) {
-    char buffer[65536];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, in)) > 0;) bytes.append(buffer, got);
+    char chunk[65536];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;) pdf.append(chunk, n);
     std::fclose(in);
   }
   unlink(path);
-  if (made && !bytes.empty()) return bytes;
-  error = "the PDF could not be drawn: " + (bytes.empty() ? std::string("the page gave no PDF") : bytes);
+  if (made && !pdf.empty()) return pdf;
+  error = "the PDF could not be drawn: " + (pdf.empty() ? std::string("the page gave no PDF") : pdf);
   return {};
+}
+
+// The desktop's call, for the writer's default: a PDF without the page of
+// leads (the page's writer is given RenderPagePdf with the strip's own).
+std::string RenderPdfReport(const PdfReportFacts& facts, std::string& error) {
+  return RenderPagePdf(facts, false, error);
 }

@@ -100,10 +100,20 @@
     recordStrip(isRecord) {
       this.overview.strip(isRecord);
     },
-    // The PDF report's bytes from the commands the report's layout drew
-    // (web_pdf.cpp) and its document information, written with pdf-lib.
-    makePdf(commands, info) {
-      return pdfWriter().then(({ fonts, engine }) => writePdf(commands, info, fonts, engine));
+    // The PDF report's bytes from its facts (web_pdf.cpp): laid out by the
+    // records program (with the page of the record's leads, withLeads, from
+    // the strip it gave last), written with pdf-lib.
+    makePdf(facts, withLeads) {
+      return Promise.all([recordsProgram(), pdfWriter()]).then(([records, { fonts, engine }]) => {
+        const at = records._malloc(facts.length);
+        records.HEAPU8.set(facts, at);
+        const length = records.ccall("RecordsReport", "number", ["number", "number", "number"],
+          [at, facts.length, withLeads ? 1 : 0]);
+        records._free(at);
+        if (length < 0) throw new Error("the records program could not read the report's facts");
+        const { commands, info } = JSON.parse(records.UTF8ToString(records.ccall("RecordsReportText", "number", [], []), length));
+        return writePdf(commands, info, fonts, engine);
+      });
     },
     programEnded(code) {
       this.ended = code;

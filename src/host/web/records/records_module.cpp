@@ -10,7 +10,9 @@
 //
 // It also keeps the record strip the workstation read last, for what the
 // page shows beside the screen: where the strip lies and the beats about it
-// (the readout's), and the overview panel, drawn by the desktop's code.
+// (the readout's), and the overview panel, drawn by the desktop's code. And
+// it lays the PDF report out, with that strip's record's leads, as the
+// desktop's velmor-pdf module does.
 #include <emscripten.h>
 
 #include <cstdint>
@@ -23,7 +25,9 @@
 #include "formats/record_registry.h"
 #include "host/common/posix_files.h"
 #include "host/overview/overview_picture.h"
-#include "host/pdf/lead_page_text.h"
+#include "host/pdf/recorded_drawing.h"
+#include "host/pdf/report_facts_bytes.h"
+#include "host/printing/pdf_report_writer.h"
 #include "host/picture/even_scale.h"
 #include "host/records/record_folders.h"
 #include "host/records/record_tree.h"
@@ -55,6 +59,7 @@ struct Records {
   int serial = 0;                            // counts the strips it read
   Panel panel;
   std::map<std::string, std::string> weighed;  // RecordsWeigh's answers, by path
+  std::string report;  // the last report laid out (RecordsReport)
 
   Records() {
     folders.onStrip = [this](std::shared_ptr<const RecordStrip> s) {
@@ -154,14 +159,22 @@ EMSCRIPTEN_KEEPALIVE int RecordsStripPlace(char* out, int size) {
   return Answer(text, out, size);
 }
 
-// The page of that strip's record's leads for the PDF report, laid out on
-// a landscape sheet of widthMm x heightMm, as LeadPageText writes it; ""
-// when there is no strip or no page of leads for it.
-EMSCRIPTEN_KEEPALIVE int RecordsLeadPage(double widthMm, double heightMm, char* out, int size) {
-  const Records& r = TheRecords();
-  const std::shared_ptr<const LeadPage> page = LeadPageOf(r.strip.get(), {widthMm, heightMm}, "velmor");
-  return Answer(page ? LeadPageText(*page) : std::string(), out, size);
+// The PDF report laid out from its facts (ReportFactsBytes's length bytes),
+// with the page of the last strip's record's leads when withLeads, as
+// RecordedReportJson gives it; RecordsReportText has the text, kept until
+// the next call. Minus one when the bytes are not a report's facts.
+EMSCRIPTEN_KEEPALIVE int RecordsReport(const char* facts, int length, int withLeads) {
+  Records& r = TheRecords();
+  ReportFactsHeld held;
+  if (length < 0 || !ReportFactsFromBytes({facts, static_cast<std::size_t>(length)}, held)) return -1;
+  const std::shared_ptr<const LeadPage> leads =
+      withLeads ? LeadPageOf(r.strip.get(), PdfReportWriter::LeadSheetOf(held.facts.paper), "velmor") : nullptr;
+  held.facts.leads = leads.get();
+  r.report = RecordedReportJson(held.facts);
+  return static_cast<int>(r.report.size());
 }
+
+EMSCRIPTEN_KEEPALIVE const char* RecordsReportText() { return TheRecords().report.c_str(); }
 
 // The overview of that strip's record in a width x height box, as RGBA
 // pixels row by row; null when no strip was read. Drawn again only for
