@@ -262,7 +262,7 @@
       const script = document.createElement("script");
       script.src = src;
       script.onload = resolve;
-      script.onerror = () => reject(new Error(`the records program (${src}) could not be loaded`));
+      script.onerror = () => reject(new Error(`${src}, which the page loads when it is first needed, could not be loaded`));
       document.head.append(script);
     });
   function recordsProgram() {
