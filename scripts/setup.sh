@@ -22,7 +22,9 @@ run_packages+=(libxml2-dev)
 test_packages+=(biosig-tools)
 test_packages+=(nlohmann-json3-dev)
 # The PDF report through cairo with DejaVu Sans embedded; CUPS queues as
-# printers through libcups. The tests check the PDFs with poppler-utils and
+# printers through libcups. The page serves the same DejaVu Sans files for
+# its PDF, and its build reads their advance widths through FreeType (which
+# libcairo2-dev brings). The tests check the PDFs with poppler-utils and
 # print on a CUPS server of their own with a cups-pdf queue.
 run_packages+=(libcairo2-dev libcups2-dev fonts-dejavu-core)
 test_packages+=(poppler-utils cups printer-driver-cups-pdf)
