@@ -14,6 +14,7 @@
 #include <iterator>
 #include <string>
 
+#include "host/pdf/pdf_report.h"
 #include "scenario/pdf_checks.h"
 
 namespace {
@@ -55,6 +56,11 @@ int main(int argc, char** argv) {
   std::vector<std::string> faults;
   const std::string info = pdfcheck::Output("pdfinfo " + pdfcheck::Quote(pdf));
   if (info.find("Page size:       595.276 x 841.89 pts (A4)") == std::string::npos) faults.push_back("not an A4 page: " + info);
+  // Known by the writer's own rule as this record's PDF, which it may
+  // replace when the report is written again.
+  std::ifstream bytes(pdf, std::ios::binary);
+  if (!IsPdfReportOf(std::string(std::istreambuf_iterator<char>(bytes), {}), "1234/98"))
+    faults.push_back("not known as a PDF report of 1234/98 by its keywords");
   const std::string text = pdfcheck::Output("pdftotext -layout " + pdfcheck::Quote(pdf) + " -");
   for (const std::string& w : pdfcheck::ReportTexts(results["analyses"][0], argv[3], argv[4]))
     if (text.find(w) == std::string::npos) faults.push_back("the text lacks \"" + w + "\"");
