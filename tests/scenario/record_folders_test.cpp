@@ -21,6 +21,7 @@
 #include "host/common/posix_files.h"
 #include "host/records/record_folders.h"
 #include "host/records/record_tree.h"
+#include "strips/scale_cache.h"
 #include "strips/strips.h"
 #include "platform/cp866.h"
 #include "platform/dos_files.h"
@@ -301,10 +302,16 @@ TEST(RecordFolders, BadRecordsListAsEmptyFoldersOrNotAtAllAndNothingIsWritten) {
 
   EXPECT_EQ(Listed(files, f.root / "good.hea").size(), 3u) << "2 s of one signal: strips right in the folder";
   for (const char* broken : {"refused.hea", "short.hea", "nodat.hea", "temp.hea", "norate.hea", "fake.edf", "zero.hea"}) {
+    testing::internal::CaptureStderr();
     EXPECT_TRUE(Listed(files, f.root / broken).empty()) << broken;
     auto st = files.Stat((f.root / broken).string());
+    const std::string err = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(st);
     EXPECT_EQ(st->kind, HostKind::Directory) << broken;
+    // A record that cannot be read says why, in one line, the first time it
+    // is listed (one read whole with no lead in it has nothing to say).
+    if (std::string_view(broken) != "temp.hea")
+      EXPECT_TRUE(err.starts_with("test: ") && err.find('\n') == err.size() - 1) << broken << ": " << err;
   }
   EXPECT_EQ(Listed(files, f.root / "real.hea").size(), 1u) << "a real directory is listed as it is";
   EXPECT_EQ(Listed(files, f.root / "many").size(), 3000u);
@@ -818,6 +825,24 @@ TEST(RecordFoldersScenario, TheRecordsScaleIsKeptInTheUsersCache) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   }
   fs::permissions(f.root / "ro" / "velmor", fs::perms::owner_all);
+}
+
+// A record whose samples cannot be read past its header (its signal file
+// cut short once the header was read) has no scale: a reason, and nothing
+// kept for it.
+TEST(RecordFoldersScenario, ARecordUnreadablePastItsHeaderHasNoScale) {
+  Fixture f;
+  f.Write("rec.hea", "rec 1 500 5000\nrec.dat 16 1000/mV 16 0 0 0 0 II\n");
+  f.Write("rec.dat", importing::Format16(std::vector<int>(5000, 100)));
+  Environment xdg("XDG_CACHE_HOME", (f.root / "cache").string());
+  EcgRecord record;
+  std::string error;
+  ASSERT_TRUE(OpenRecord((f.root / "rec.hea").string(), record, error)) << error;
+  fs::resize_file(f.root / "rec.dat", 4000);
+  ScaleChoice choice;
+  EXPECT_FALSE(RecordScale((f.root / "rec.hea").string(), record, choice, error));
+  EXPECT_NE(error.find("ends before sample"), std::string::npos) << error;
+  EXPECT_TRUE(!fs::exists(f.root / "cache" / "velmor") || fs::is_empty(f.root / "cache" / "velmor"));
 }
 
 // Every format the readers know opens as a folder, from files written by

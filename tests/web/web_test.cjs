@@ -606,6 +606,12 @@ async function main() {
       await typeKeys(page, further);
       keys += further;
       await expectPicture(page, drive, keys, `the ${kind === "DICOM" ? "patient form" : "interval screen"} of a strip from the ${kind} file`);
+      // Beside it the record's overview, read by the page's own readers, is
+      // velmor-headless's for the same strip: for the DICOM file the 12-lead
+      // page, its leads named, its rhythm strip and its beat labels.
+      const differ = await canvasDiffers(page, headlessOverview(drive, keys), {}, "overview");
+      check((await overviewPanel(page)).shown, `the ${kind} file's strip shows its overview`);
+      check(differ === 0, `the ${kind} file's overview is velmor-headless's${differ === 0 ? "" : ` (${differ} pixels differ)`}`);
       check(errors.length === 0, `no errors on the page ${errors.join("; ")}`);
       await page.close();
     }
