@@ -141,6 +141,8 @@ class MemoryFiles : public HostFileSystem {
   std::string RealPath(const std::string& path) override { return nodes.count(path) ? path : std::string(); }
   std::string ExecutablePath() override { return executable; }
   std::string WorkingDir() override { return workingDir; }
+  bool ListsCheaply() override { return cheapListing; }
+  bool cheapListing = false;
 
  private:
   struct OpenFile {

@@ -95,6 +95,32 @@ std::optional<HostEntry> Look(Pc& pc, const std::string& hostDir, const std::str
   return e;
 }
 
+// A name has more case variants than this when it has more than three
+// letters: looking at each costs more than a listing where listing is cheap.
+constexpr std::size_t kFewVariants = 8;
+
+// The entries of a host directory that are case variants of dosName, but
+// for the one named except: each variant looked at, or, where the host
+// lists cheaply and they are many, found in one listing.
+std::vector<HostEntry> PresentVariants(Pc& pc, const std::string& hostDir, const std::string& dosName,
+                                       const std::string& except = {}) {
+  std::vector<HostEntry> present;
+  if (CaseVariantCount(dosName) > kFewVariants && pc.dos.files->ListsCheaply()) {
+    std::vector<std::string> found;
+    pc.dos.files->EachEntry(hostDir, [&](HostEntry&& e) {
+      if (e.kind != HostKind::Other && e.name != except && IsCaseVariant(e.name, dosName))
+        found.push_back(std::move(e.name));
+    });
+    for (const auto& name : found)
+      if (auto e = Look(pc, hostDir, name)) present.push_back(std::move(*e));
+    return present;
+  }
+  for (const auto& v : CaseVariants(dosName))
+    if (v != except)
+      if (auto e = Look(pc, hostDir, v)) present.push_back(std::move(*e));
+  return present;
+}
+
 // The whole attributes of one entry, read-only bit included.
 DosDirEntry Whole(const HostEntry& e, std::string dosName) {
   DosDirEntry out{std::move(dosName), Attributes(e), e.name};
@@ -107,11 +133,8 @@ DosDirEntry Whole(const HostEntry& e, std::string dosName) {
 bool Contested(Pc& pc, const std::string& hostDir, const DirNames& names, const std::string& dosName,
                const std::string& hostName) {
   if (auto other = names.aliases.HostOf(dosName); other && *other != hostName) return true;
-  std::vector<std::string> variants = CaseVariants(dosName);
-  if (variants.empty()) return true;
-  for (const auto& v : variants)
-    if (v != hostName && Look(pc, hostDir, v)) return true;
-  return false;
+  if (CaseVariantCount(dosName) == 0) return true;
+  return !PresentVariants(pc, hostDir, dosName, hostName).empty();
 }
 }  // namespace
 
@@ -152,15 +175,15 @@ std::optional<DosDirEntry> Lookup(Pc& pc, const std::string& hostDir, const std:
   if (auto hostName = names.aliases.HostOf(dosName))
     if (auto e = Look(pc, hostDir, std::string(*hostName))) return Whole(*e, dosName);
   if (dosName.find('~') == std::string::npos) {
-    std::vector<std::string> variants = CaseVariants(dosName);
+    const std::size_t variants = CaseVariantCount(dosName);
     std::optional<HostEntry> found;
     int count = 0;
-    for (const auto& v : variants)
-      if (auto e = Look(pc, hostDir, v); e && !names.aliases.Find(v)) {
-        found = e;
+    for (auto& e : PresentVariants(pc, hostDir, dosName))
+      if (!names.aliases.Find(e.name)) {
+        found = std::move(e);
         ++count;
       }
-    if (!variants.empty() && count == 0) return std::nullopt;
+    if (variants > 0 && count == 0) return std::nullopt;
     if (count == 1 && ShortName(found->name) == dosName && (!found->fileFolder || dosName.size() <= kNarrowName)) {
       NoteOwnName(names, found->name);
       return Whole(*found, dosName);

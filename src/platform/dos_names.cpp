@@ -563,6 +563,26 @@ constexpr std::array<std::uint8_t, 256> kLowerCase = [] {
 }();
 }  // namespace
 
+std::size_t CaseVariantCount(std::string_view dosName) {
+  int cased = 0;
+  for (char c : dosName)
+    if (const auto u = static_cast<std::uint8_t>(c); kLowerCase[u] != u) ++cased;
+  return cased > 11 ? 0 : std::size_t{1} << cased;
+}
+
+bool IsCaseVariant(std::string_view hostName, std::string_view dosName) {
+  if (CaseVariantCount(dosName) == 0) return false;
+  // A variant is made of the code page's glyphs alone, each the name's own
+  // character or its other case.
+  const std::string bytes = cp866::FromUtf8(hostName);
+  if (bytes.size() != dosName.size() || cp866::ToUtf8(bytes) != hostName) return false;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto u = static_cast<std::uint8_t>(dosName[i]), h = static_cast<std::uint8_t>(bytes[i]);
+    if (h != u && !(kLowerCase[u] != u && h == kLowerCase[u])) return false;
+  }
+  return true;
+}
+
 std::vector<std::string> CaseVariants(std::string_view dosName) {
   // Each character as UTF-8, and its other case where it has one.
   std::vector<std::pair<std::string, std::string>> chars;

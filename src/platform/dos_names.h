@@ -177,6 +177,10 @@ inline constexpr std::size_t kNarrowName = 11;
 // upper case): the same name in each mix of upper and lower case letters,
 // at most 2048 of them. Empty for a name with more cased letters than that.
 std::vector<std::string> CaseVariants(std::string_view dosName);
+// How many CaseVariants gives, without making them; 0 for none.
+std::size_t CaseVariantCount(std::string_view dosName);
+// Whether a host name is one of CaseVariants(dosName).
+bool IsCaseVariant(std::string_view hostName, std::string_view dosName);
 
 // DOS wildcard rules over 8.3 names: "?" matches any one character or the
 // blank padding, "*" fills the rest of the name or the extension with "?";

@@ -66,4 +66,9 @@ class HostFileSystem {
   // Where the running program's file lies, and the host's working directory.
   virtual std::string ExecutablePath() = 0;
   virtual std::string WorkingDir() = 0;
+  // Whether listing a directory costs no more than looking up a few of its
+  // names (files held in memory, where each look costs as much as a
+  // listing's step): the DOS layer then settles a name's many case variants
+  // by one listing rather than a look at each.
+  virtual bool ListsCheaply() { return false; }
 };

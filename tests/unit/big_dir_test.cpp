@@ -8,7 +8,9 @@
 namespace {
 // C: is the host root; /big holds the home directory beside many files.
 struct BigPc : TestPc {
-  explicit BigPc(const std::vector<std::string>& beside, const std::string& home = "/big/home") {
+  explicit BigPc(const std::vector<std::string>& beside, const std::string& home = "/big/home",
+                 bool listsCheaply = false) {
+    files.cheapListing = listsCheaply;
     files.AddDir("/big");
     for (const auto& name : beside) files.AddFile("/big/" + name, "x");
     files.AddDir(home);
@@ -59,6 +61,25 @@ TEST(BigDirectories, CaseVariantsBesideAPathStepAreSettledByTheListing) {
   EXPECT_EQ(DosCurrentDir(u.pc, 2), "BIG\\HOME");
   ASSERT_EQ(DosOpen(u.pc, "C:\\BIG\\HOME\\NORM.CAR", 0, h), 0);
   DosClose(u.pc, h);
+}
+
+// Where the host lists cheaply (the page's files in memory), a name's many
+// case variants are settled by one listing, with the same names as ever.
+TEST(BigDirectories, AHostThatListsCheaplyGivesTheSameNamesByOneListing) {
+  for (bool cheap : {false, true}) {
+    SCOPED_TRACE(cheap ? "lists cheaply" : "looks at each variant");
+    BigPc plain({"house", "Home.txt"}, "/big/home", cheap);
+    EXPECT_EQ(plain.pc.dos.programFile, "C:\\BIG\\HOME\\VELMOR.EXE");
+    EXPECT_EQ(plain.files.listings["/big"], cheap ? 1 : 0);
+    BigPc contested({"HOME"}, "/big/home", cheap);
+    EXPECT_EQ(contested.pc.dos.programFile, "C:\\BIG\\HOME~1\\VELMOR.EXE");
+    std::uint16_t h = 0;
+    for (const char* path : {"C:\\BIG\\HOME~1\\NORM.CAR", "C:\\BIG\\HOME~1\\norm.car"}) {
+      ASSERT_EQ(DosOpen(contested.pc, path, 0, h), 0) << path;
+      DosClose(contested.pc, h);
+    }
+    EXPECT_EQ(DosOpen(contested.pc, "C:\\BIG\\HOME~1\\NONE.CAR", 0, h), 2);
+  }
 }
 
 TEST(BigDirectories, ASearchReadsTheDirectoryOnceAndTheReadOnlyBitWhenAsked) {

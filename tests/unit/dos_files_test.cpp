@@ -123,6 +123,15 @@ TEST(DosNames, CaseVariantsOfANameAreEveryCaseOfItsLetters) {
   EXPECT_EQ(sorted(CaseVariants("ЁЯ"_cp)), sorted({"ЁЯ", "Ёя", "ёЯ", "ёя"}));
   EXPECT_EQ(CaseVariants("ABCDEFGH.IJK").size(), 2048u);
   EXPECT_TRUE(CaseVariants("ABCDEFGH.IJKL").empty());
+  // Counted and recognised without being made, as the same set.
+  using namespace std::string_view_literals;
+  for (std::string_view name : {"A1.B"sv, "_1.2"sv, "ЁЯ"_cp, "SAMPLES"sv, "ABCDEFGH.IJK"sv, "ABCDEFGH.IJKL"sv}) {
+    const auto variants = CaseVariants(name);
+    EXPECT_EQ(CaseVariantCount(name), variants.size()) << name;
+    for (const auto& v : variants) EXPECT_TRUE(IsCaseVariant(v, name)) << v;
+  }
+  for (const char* other : {"A1.C", "A1.BB", "A1B", "á1.B", "A1.B ", ""}) EXPECT_FALSE(IsCaseVariant(other, "A1.B")) << other;
+  EXPECT_FALSE(IsCaseVariant("ёЖ", "ЁЯ"_cp));
 }
 
 TEST(DosNames, ManySimilarLongNamesStayUnique) {

@@ -24,6 +24,7 @@ class ForwardingFiles : public HostFileSystem {
   int Remove(const std::string& path) final;
   std::string ExecutablePath() final;
   std::string WorkingDir() final;
+  bool ListsCheaply() override { return real_.ListsCheaply(); }
 
  protected:
   HostFileSystem& real_;

@@ -17,6 +17,10 @@ class PageRecords : public ForwardingFiles {
 
   bool Shows(const std::string& path) override;
   bool Gave(int handle) override { return strips_.count(handle) != 0; }
+  // The page's files are in its memory, where a look at a name costs a walk
+  // of its path in the page's script: a name's 128 case variants cost the
+  // program's start milliseconds that one listing does not.
+  bool ListsCheaply() override { return true; }
 
   // A path the records program claims is its business, and so is a handle
   // it gave; everything else is the page's own files'.
