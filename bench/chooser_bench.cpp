@@ -7,7 +7,8 @@
 // first entry of each folder, to the bytes of its first strip, each run on
 // fresh record folders (the record opened anew), with the record's scale
 // weighed (cold) and from the cache (warm), beside the strip weighed alone
-// as before a record had one scale.
+// as before a record had one scale, each on the clock and in processor
+// time over every thread.
 //   chooser_bench --record FILE [RUNS]
 #include <sys/resource.h>
 #include <unistd.h>
@@ -72,6 +73,15 @@ long PeakKb() {
   return use.ru_maxrss;
 }
 
+// The processor time the process has spent so far, every thread of it (a
+// long record is weighed on several), in ms.
+double ProcessorMs() {
+  rusage use{};
+  getrusage(RUSAGE_SELF, &use);
+  auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+  return ms(use.ru_utime) + ms(use.ru_stime);
+}
+
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
@@ -115,15 +125,21 @@ std::size_t FirstStripWeighedAlone(const std::string& record) {
   return 1405;
 }
 
-// Times a walk to the first strip, runs times; each run begins with fresh
-// (an empty cache) unless warm.
+// Times a walk to the first strip, runs times, on the clock and in
+// processor time over every thread; each run begins with fresh (an empty
+// cache) unless warm.
+struct Times {
+  std::vector<double> wall, processor;
+};
 bool Timed(const std::string& record, int runs, const std::function<std::size_t()>& walk,
-           const std::function<void()>& fresh, std::vector<double>& times) {
+           const std::function<void()>& fresh, Times& times) {
   for (int i = 0; i < runs; ++i) {
     if (fresh) fresh();
+    const double busy = ProcessorMs();
     auto start = Clock::now();
     std::size_t got = walk();
-    times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    times.wall.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    times.processor.push_back(ProcessorMs() - busy);
     if (got != 1405) {
       std::fprintf(stderr, "chooser_bench: %s: no whole first strip (%zu bytes)\n", record.c_str(), got);
       return false;
@@ -143,16 +159,17 @@ int RecordBench(const std::string& record, int runs) {
     std::error_code ec;
     std::filesystem::remove_all(entries, ec);
   };
-  std::vector<double> cold, warm, alone;
+  Times cold, warm, alone;
   auto walk = [&] { return FirstStrip(record); };
   bool ok = Timed(record, runs, walk, empty, cold) && Timed(record, runs, walk, nullptr, warm) &&
             Timed(record, runs, [&] { return FirstStripWeighedAlone(record); }, nullptr, alone);
   empty();
   rmdir(dir);
   if (!ok) return 1;
-  auto figure = [](const std::vector<double>& t) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "median %.2f ms (max %.2f)", Median(t), *std::max_element(t.begin(), t.end()));
+  auto figure = [](const Times& t) {
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "median %.2f ms (max %.2f), processor %.2f ms over every thread", Median(t.wall),
+                  *std::max_element(t.wall.begin(), t.wall.end()), Median(t.processor));
     return std::string(buf);
   };
   std::printf("%s: its folders listed and first strip read, %d runs each:\n"

@@ -5,8 +5,9 @@
 # and a 24-hour record made from it, timed from the first listing of the
 # record's folder to the bytes of its first strip: cold (the whole record
 # weighed for its one scale, both signals), warm (the scale from the cache),
-# and beside them the strip weighed alone as before a record had one scale;
-# with the peak memory of each (targets: the 24-hour record at most 1 s
+# and beside them the strip weighed alone as before a record had one scale,
+# on the clock and in processor time over every thread; with the peak
+# memory of each (targets: the 24-hour record at most 1 s
 # cold and 50 ms warm, record 100 at most 100 ms cold; the 24-hour record's
 # peak memory within 2 MB of record 100's).
 # Usage: bench/chooser_bench.sh [BUILD_DIR] [RUNS]   (default build, 20)
