@@ -19,17 +19,6 @@ void AppendRecord(std::string& out, std::string_view text, std::size_t size) {
   out.append(size - 1 - n, '\0');
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 std::string DirOf(const std::string& path) {
   auto slash = path.rfind('/');
   return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
@@ -64,6 +53,17 @@ std::string CardiogramBytes(const PatientHeader& h, const SampleTrace& trace) {
     AppendRecord(out, std::to_string(trace.s[i]), kSampleRecord);
   }
   return out;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
 }
 
 int WriteNewFileAt(int dir, const std::string& name, std::string_view bytes) {

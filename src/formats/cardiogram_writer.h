@@ -19,6 +19,9 @@ PatientHeader MakePatientHeader(std::string_view date, std::string_view time, st
 // 999) is out of the format, and the writer refuses it: see FitsSampleRecord.
 std::string CardiogramBytes(const PatientHeader& header, const SampleTrace& trace);
 bool FitsSampleRecord(int value);
+// Writes every byte to the open file fd, again where a write was cut short;
+// false (errno set) when one fails.
+bool WriteAll(int fd, std::string_view bytes);
 // Writes bytes as a new file of that name in the open directory dir
 // (AT_FDCWD: the current one), never over one that exists; a file that
 // could not be written whole is removed. 0, or the error number.

@@ -2,10 +2,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -88,6 +91,38 @@ bool RenameNoReplace(int fromDir, const char* from, int toDir, const char* to) {
   return errno == ENOENT && renameat(fromDir, from, toDir, to) == 0;
 }
 
+// Gives the open file fd, made without a name, the name in dir. Through
+// /proc, which any user may do (a link by the descriptor alone needs a
+// privilege).
+bool LinkUnnamed(int fd, int dir, const std::string& name) {
+  const std::string path = "/proc/self/fd/" + std::to_string(fd);
+  return linkat(AT_FDCWD, path.c_str(), dir, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+// How many strips a run may hold open as files without a name in the
+// directory dir: none where the file system cannot make them or /proc cannot
+// name them (tried once, on a file named and removed at once), else what the
+// limit of open files leaves, raised as far as the system lets a user.
+std::size_t UnnamedRoom(int dir) {
+  int fd = openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) return 0;
+  const bool named = LinkUnnamed(fd, dir, ".unnamed");
+  close(fd);
+  if (!named) return 0;
+  unlinkat(dir, ".unnamed", 0);
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) != 0) return 0;
+  if (files.rlim_cur < files.rlim_max) {
+    rlimit raised = files;
+    raised.rlim_cur = files.rlim_max;
+    if (setrlimit(RLIMIT_NOFILE, &raised) == 0) files = raised;
+  }
+  // Room kept for what else the run opens (the record, the modules).
+  constexpr rlim_t kKept = 256, kMost = rlim_t{1} << 22;
+  const rlim_t limit = files.rlim_cur == RLIM_INFINITY ? kMost : std::min(files.rlim_cur, kMost);
+  return limit > kKept ? static_cast<std::size_t>(limit - kKept) : 0;
+}
+
 bool IsTwin(const std::vector<std::string>& twins, const std::string& name) {
   for (const auto& t : twins)
     if (t == name) return true;
@@ -155,6 +190,13 @@ bool StripBatch::Begin(std::string& error) {
     if (RenameNoReplace(AT_FDCWD, making.c_str(), AT_FDCWD, dir.c_str())) {
       dir_ = dir;
       lock_ = fd;
+      room_ = UnnamedRoom(lock_);
+      // Signals go to the run's own thread, never to the writing one.
+      sigset_t all, before;
+      sigfillset(&all);
+      pthread_sigmask(SIG_BLOCK, &all, &before);
+      writer_ = std::thread([this] { WriteStrips(); });
+      pthread_sigmask(SIG_SETMASK, &before, nullptr);
       return true;
     }
     const int err = errno;
@@ -187,8 +229,113 @@ bool StripBatch::Fault(int err, const std::string& path, std::string& error) {
 bool StripBatch::Add(const std::string& name, const std::string& bytes, std::string& error) {
   const std::string shown = out_ + "/" + name;
   if (!Step(shown, error)) return false;
-  int err = WriteNewFileAt(lock_, name, bytes);
-  return err == 0 || Fault(err, shown, error);
+  constexpr std::size_t kQueued = 64;
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return queue_.size() < kQueued || writeError_ != 0; });
+    if (writeError_ != 0) return Fault(writeError_, writeErrorPath_, error);
+    queue_.push_back({name, bytes});
+  }
+  changed_.notify_all();
+  return true;
+}
+
+void StripBatch::WriteStrips() {
+  for (;;) {
+    Pending p;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      changed_.wait(lock, [this] { return !queue_.empty() || closing_; });
+      if (queue_.empty()) return;
+      p = std::move(queue_.front());
+      queue_.pop_front();
+      if (writeError_ != 0) continue;  // the run fails: what is left is not written
+    }
+    changed_.notify_all();
+    if (const int err = WriteStrip(p.name, p.bytes); err != 0) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        writeError_ = err;
+        writeErrorPath_ = out_ + "/" + p.name;
+      }
+      changed_.notify_all();
+    }
+  }
+}
+
+void StripBatch::Drain(bool discard) {
+  if (!writer_.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    closing_ = true;
+    if (discard) queue_.clear();
+  }
+  changed_.notify_all();
+  writer_.join();
+  closing_ = false;
+}
+
+int StripBatch::WriteStrip(const std::string& name, const std::string& bytes) {
+  // A file without a name costs the folder one entry made, where one made
+  // hidden and renamed costs it three; a run past its room for open files
+  // names the rest in its directory.
+  if (room_ > 0) {
+    int fd = openat(lock_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      if (!WriteAll(fd, bytes)) {
+        const int err = errno;
+        close(fd);
+        return err ? err : EIO;
+      }
+      held_.push_back(fd);
+      --room_;
+      return 0;
+    }
+    if (errno != EMFILE && errno != ENFILE) return errno;
+    room_ = 0;
+  }
+  if (const int err = WriteNewFileAt(lock_, name, bytes); err != 0) return err;
+  held_.push_back(-1);
+  return 0;
+}
+
+// Strip k takes its name in the folder. A file without a name takes it by a
+// link where no old file is in the way (a name made meanwhile is then never
+// replaced); otherwise it is named in the run's directory first and moved as
+// the others are, its old files kept aside.
+bool StripBatch::TakeName(long long k, const std::string& name, int out, bool& moved, std::string& error) {
+  auto found = replace_ ? taken_.find(name) : taken_.end();
+  const auto& twins = found == taken_.end() ? kNoTwins : found->second;
+  const auto index = static_cast<std::size_t>(k);
+  if (index < held_.size() && held_[index] >= 0) {
+    const int fd = held_[index];
+    bool ok = twins.empty() && LinkUnnamed(fd, out, name);
+    if (ok) moved = true;
+    if (!ok && (twins.empty() && !(replace_ && errno == EEXIST))) return Fault(errno, out_ + "/" + name, error);
+    if (!ok && !LinkUnnamed(fd, lock_, name)) return Fault(errno, out_ + "/" + name, error);
+    close(fd);
+    held_[index] = -1;
+    if (moved) return true;
+  }
+  // Each old file of the name is kept aside first: linked where the file
+  // system can, else moved (the name is then free for a moment).
+  for (; backups_ < twins.size(); ++backups_) {
+    const char* twin = twins[backups_].c_str();
+    std::string backup = Backup(k, backups_);
+    if (linkat(out, twin, lock_, backup.c_str(), 0) == 0) continue;
+    if (errno == ENOENT) break;  // gone since it was listed: nothing to keep
+    if (renameat(out, twin, lock_, backup.c_str()) != 0) return Fault(errno, out_ + "/" + twin, error);
+  }
+  const bool placed = replace_ ? renameat(lock_, name.c_str(), out, name.c_str()) == 0
+                               // A name taken since the directory was read is never replaced.
+                               : RenameNoReplace(lock_, name.c_str(), out, name.c_str());
+  if (!placed) return Fault(errno, out_ + "/" + name, error);
+  moved = true;
+  // An old twin whose name differs in case goes only now that its
+  // replacement stands, or the chooser would show the two as one.
+  for (const auto& t : twins)
+    if (t != name) unlinkat(out, t.c_str(), 0);
+  return true;
 }
 
 std::string StripBatch::Backup(long long k, std::size_t twin) const {
@@ -196,6 +343,8 @@ std::string StripBatch::Backup(long long k, std::size_t twin) const {
 }
 
 bool StripBatch::Commit(StripNames& names, long long count, std::string& error) {
+  Drain(false);
+  if (writeError_ != 0) return Fault(writeError_, writeErrorPath_, error);
   int out = OpenDirectory(out_);
   if (out < 0) return Fault(errno, out_, error);
   // Every strip reaches the disk before any takes its name, in one sync of
@@ -216,41 +365,14 @@ bool StripBatch::Commit(StripNames& names, long long count, std::string& error) 
   bool ok = true;
   for (long long k = 0; k < count && ok; ++k) {
     at = {k, 0, false};
+    backups_ = 0;
     const std::string name = names.Next();
     if (!Step(out_ + "/" + name, error)) {
       ok = false;
       break;
     }
-    auto found = replace_ ? taken_.find(name) : taken_.end();
-    const auto& twins = found == taken_.end() ? kNoTwins : found->second;
-    // Each old file of the name is kept aside first: linked where the file
-    // system can, else moved (the name is then free for a moment).
-    for (; at.backups < twins.size(); ++at.backups) {
-      const char* twin = twins[at.backups].c_str();
-      std::string backup = Backup(k, at.backups);
-      if (linkat(out, twin, lock_, backup.c_str(), 0) == 0) continue;
-      if (errno == ENOENT) break;  // gone since it was listed: nothing to keep
-      if (renameat(out, twin, lock_, backup.c_str()) != 0) {
-        ok = Fault(errno, out_ + "/" + twin, error);
-        break;
-      }
-    }
-    if (!ok) break;
-    if (replace_) {
-      ok = renameat(lock_, name.c_str(), out, name.c_str()) == 0;
-    } else {
-      // A name taken since the directory was read is never replaced.
-      ok = RenameNoReplace(lock_, name.c_str(), out, name.c_str());
-    }
-    if (!ok) {
-      Fault(errno, out_ + "/" + name, error);
-      break;
-    }
-    at.moved = true;
-    // An old twin whose name differs in case goes only now that its
-    // replacement stands, or the chooser would show the two as one.
-    for (const auto& t : twins)
-      if (t != name) unlinkat(out, t.c_str(), 0);
+    ok = TakeName(k, name, out, at.moved, error);
+    at.backups = backups_;
   }
   // The new names last once the folder is on the disk; if it cannot be
   // synced, the run is undone as for any other fault.
@@ -274,6 +396,12 @@ bool StripBatch::Commit(StripNames& names, long long count, std::string& error) 
 }
 
 void StripBatch::Remove() {
+  Drain(true);
+  writeError_ = 0;
+  for (int fd : held_)
+    if (fd >= 0) close(fd);
+  held_.clear();
+  room_ = 0;
   if (lock_ < 0) return;
   int out = OpenDirectory(out_);
   const auto slash = dir_.rfind('/');

@@ -133,6 +133,41 @@ TEST(ImportWhole, AFailedRunLeavesEveryOldFileAsItWas) {
     EXPECT_TRUE(IsWholeStrip(scenario::ReadFile(s / "out" / name))) << name;
 }
 
+// A run that may hold few files open writes the rest of its strips under
+// their names in its hidden directory and renames them: with room for none
+// (every strip so) and for two of the three, a fault at any step leaves the
+// old files as they were, and a whole run replaces them with the very bytes
+// of a run with room for all.
+TEST(ImportWhole, StripsBeyondTheRoomForOpenFilesAreNamedInTheRunsDirectory) {
+  Scratch s;
+  WriteRecord(s);
+  for (const char* dir : {"out", "all"}) std::filesystem::create_directory(s / dir);
+  auto r = RunImport(s, {(s / "rec").string(), "--count", "3", "--out", (s / "all").string()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  s.Write("out/REC_001.CAR", "old one");
+  s.Write("out/rec_002.car", "old two");
+  const auto before = Contents(s / "out");
+  // The run keeps 256 open files for itself; past those, one file a strip.
+  for (int files : {200, 258}) {
+    auto limited = [&](const std::string& fault) {
+      const std::string cmd = "ulimit -n " + std::to_string(files) + " && VELMOR_IMPORT_FAULT=" + fault + " exec " +
+                              scenario::Quote(VELMOR_IMPORT) + " " + scenario::Quote((s / "rec").string()) +
+                              " --count 3 --force --out " + scenario::Quote((s / "out").string()) +
+                              " >/dev/null 2>&1 </dev/null";
+      const int status = std::system(("sh -c " + scenario::Quote(cmd)).c_str());
+      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    for (int step = 1; step <= 6; ++step) {
+      EXPECT_EQ(limited(std::to_string(step) + ":full"), 1) << files << " " << step;
+      EXPECT_EQ(Contents(s / "out"), before) << files << " " << step;
+    }
+    ASSERT_EQ(limited("none"), 0) << files;
+    EXPECT_EQ(Contents(s / "out"), Contents(s / "all")) << files;
+    for (const auto& [name, bytes] : before) s.Write("out/" + name, bytes);
+    for (const char* name : {"REC_002.CAR", "REC_003.CAR"}) std::filesystem::remove(s / "out" / name);
+  }
+}
+
 TEST(ImportWhole, AKilledRunLeavesOnlyWholeStripsAndTheNextRunTidiesUp) {
   Scratch s;
   WriteRecord(s);

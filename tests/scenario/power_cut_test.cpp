@@ -1,8 +1,9 @@
 // What a power cut can do to a run's files: the system calls of a run, seen
 // through strace, show every file on the disk before it takes its name and
 // the directory synced after; an import's strips take one sync of their file
-// system before their renames and one of the folder after, however many
-// strips there are. Skipped where strace cannot trace (no ptrace allowed).
+// system before they take their names (renamed, or linked where they were
+// made without one) and one of the folder after, however many strips there
+// are. Skipped where strace cannot trace (no ptrace allowed).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -35,10 +36,10 @@ bool StraceWorks() {
 #endif
 }
 
-// The syncs and renames of command (a shell command), in order; the fds
-// carry their paths (strace -y).
+// The syncs, renames and links of command (a shell command), in order; the
+// fds carry their paths (strace -y).
 std::vector<Call> Traced(const std::string& command, const fs::path& log) {
-  const std::string cmd = "strace -f -qq -y -e trace=fsync,fdatasync,syncfs,rename,renameat,renameat2 -o " +
+  const std::string cmd = "strace -f -qq -y -e trace=fsync,fdatasync,syncfs,rename,renameat,renameat2,link,linkat -o " +
                           scenario::Quote(log.string()) + " sh -c " + scenario::Quote(command);
   std::system(cmd.c_str());
   std::vector<Call> calls;
@@ -55,6 +56,9 @@ std::vector<Call> Traced(const std::string& command, const fs::path& log) {
 }
 
 bool IsRename(const Call& c) { return c.name.starts_with("rename"); }
+// A call that gives a file a name: a rename, or a link (of a file made
+// without one).
+bool IsNaming(const Call& c) { return IsRename(c) || c.name.starts_with("link"); }
 bool IsSync(const Call& c) { return c.name == "fsync" || c.name == "fdatasync" || c.name == "syncfs"; }
 
 // The quoted paths in a call's arguments, and the paths of its fds (<...>).
@@ -137,7 +141,7 @@ TEST(PowerCut, AnImportsStripsTakeOneSyncBeforeTheirRenamesAndOneAfter) {
   std::vector<std::size_t> syncs, strips;
   for (std::size_t i = 0; i < calls.size(); ++i) {
     if (IsSync(calls[i])) syncs.push_back(i);
-    if (IsRename(calls[i]) && calls[i].args.find(".CAR\"") != std::string::npos) strips.push_back(i);
+    if (IsNaming(calls[i]) && calls[i].ok && calls[i].args.find(".CAR\"") != std::string::npos) strips.push_back(i);
   }
   ASSERT_EQ(strips.size(), 6u);
   ASSERT_EQ(syncs.size(), 2u) << "one sync for all the strips and one for the folder, none a strip";
