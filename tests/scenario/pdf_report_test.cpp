@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -223,53 +225,95 @@ TEST(PdfReport, APdfReplacesOnlyItsOwnRecordsPdf) {
   }
 }
 
-// A strip of record 100 (two leads) analysed to its report: the PDF gains a
-// last page, A4 landscape, of the record's leads over the 10 s about the
-// strip, held to the first page's checks: a 1 mm grid and a 1 mV pulse
-// 10 mm high at 254 dpi; the patient line, the measured lead and the
-// strip's span on it.
-TEST(PdfReport, AStripOfARecordOfTwoLeadsGainsALandscapePageOfItsLeads) {
-  const fs::path dir = scenario::TempDir("pdf-leads");
-  fs::create_directories(dir / "rec");
-  fs::create_directories(dir / "home");
-  for (const char* ext : {".hea", ".dat", ".atr"})
-    fs::copy_file(std::string(VELMOR_RECORD_100) + ext, dir / "rec" / ("100" + std::string(ext)));
-  // Into <100.HEA>, MLII, a minute and ten seconds in, strip 01M00S01.CAR;
-  // the form as it stands, every mark at a Space, the report written.
-  std::string keys = "{Down}{Enter}{Right}{Right}{Enter}{Right}{Right}{Enter}{Right}{Right}{Right}{Enter}"
-                     "{Right}{Right}{Enter}{Right}{Right}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}";
-  for (int i = 0; i < 9; ++i) keys += "{Space}N{Space}K";
-  keys += "{Space}{Enter}{Esc}{Esc}";
-  auto r = scenario::RunHeadless({"--drive", "C=" + dir.string(), "--home", (dir / "home").string(), "--cwd",
-                                  (dir / "rec").string(),
-                                  "--clock", "1998-03-05 09:58:00", "--keys", keys},
-                                 "pdf");
-  ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
-  const fs::path pdf = dir / "home" / "100.pdf";
-  const std::string info = Output("pdfinfo " + scenario::Quote(pdf.string()));
-  const int pages = std::stoi(info.substr(info.find("Pages:") + 6));
-  ASSERT_GE(pages, 2) << info;
-  const std::string last = std::to_string(pages);
-  const std::string sizes = Output("pdfinfo -f 1 -l " + last + " " + scenario::Quote(pdf.string()));
-  EXPECT_NE(sizes.find("Page    1 size:  595.276 x 841.89 pts (A4)"), std::string::npos) << sizes;
-  EXPECT_NE(sizes.find("Page    " + last + " size:  841.89 x 595.276 pts (A4)"), std::string::npos) << sizes;
-  const std::string text =
-      Output("pdftotext -layout -f " + last + " -l " + last + " " + scenario::Quote(pdf.string()) + " -");
-  for (const char* w : {"Учетный номер 100", "Измеряемое отведение MLII, участок 60.00 - 61.72 с", "MLII", "V5",
-                        "Скорость 25 мм/с", "Усиление 10 мм/мВ"})
-    EXPECT_NE(text.find(w), std::string::npos) << w << "\n" << text;
+// A strip of a record of more than one lead analysed to its report: the
+// PDF gains a last page, A4 landscape, of the record's leads over the 10 s
+// about the strip, held to the first page's checks: a 1 mm grid and a 1 mV
+// pulse 10 mm high at 254 dpi; the patient line, the measured lead and the
+// strip's span on it. Record 100 (two leads, each over 10 s), and a 12-lead
+// record of its first two minutes (its two leads six times over: the
+// standard page with a rhythm strip).
+TEST(PdfReport, AStripOfARecordOfSeveralLeadsGainsALandscapePageOfItsLeads) {
+  struct Case {
+    const char* record;
+    const char* reportName;
+    std::vector<const char*> texts;
+    std::vector<const char*> rows;
+  };
+  const std::vector<Case> cases = {
+      {"100", "100.pdf", {"Учетный номер 100", "Измеряемое отведение MLII, участок 60.00 - 61.72 с", "MLII", "V5"}, {"MLII", "V5"}},
+      {"ecg", "ecg.pdf", {"Учетный номер ecg", "Измеряемое отведение aVF, участок 10.00 - 11.72 с", "aVR", "aVL", "V1", "V6"},
+       {"I aVR V1 V4", "II aVL V2 V5", "III aVF V3 V6", "II", "aVF"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.record);
+    const fs::path dir = scenario::TempDir("pdf-leads");
+    fs::create_directories(dir / "rec");
+    fs::create_directories(dir / "home");
+    const std::string from = VELMOR_RECORD_100;
+    if (std::string(c.record) == "100") {
+      for (const char* ext : {".hea", ".dat", ".atr"})
+        fs::copy_file(from + ext, dir / "rec" / ("100" + std::string(ext)));
+    } else {
+      const std::string minutes = scenario::ReadFile(from + ".dat").substr(0, 360 * 120 * 3);
+      const char* names[] = {"I", "II", "III", "aVR", "aVL", "aVF", "V1", "V2", "V3", "V4", "V5", "V6"};
+      std::string header = "ecg 12 360 43200\n";
+      for (int k = 0; k < 6; ++k) {
+        const std::string file = "p" + std::to_string(k) + ".dat";
+        std::ofstream(dir / "rec" / file, std::ios::binary) << minutes;
+        header += file + " 212 200 11 1024 995 0 0 " + names[2 * k] + "\n";
+        header += file + " 212 200 11 1024 1011 0 0 " + names[2 * k + 1] + "\n";
+      }
+      std::ofstream(dir / "rec" / "ecg.hea") << header;
+      fs::copy_file(from + ".atr", dir / "rec" / "ecg.atr");
+    }
+    // Into the record, its first lead folder, the folders that lead to a
+    // strip 60 s in (10 s in the two minutes, which have no minute folders);
+    // the form as it stands, every mark at a Space, the report written.
+    std::string keys = "{Down}{Enter}{Right}{Right}{Enter}{Right}{Right}{Enter}{Right}{Right}{Right}{Enter}"
+                       "{Right}{Right}{Enter}{Right}{Right}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}";
+    for (int i = 0; i < 9; ++i) keys += "{Space}N{Space}K";
+    keys += "{Space}{Enter}{Esc}{Esc}";
+    auto r = scenario::RunHeadless({"--drive", "C=" + dir.string(), "--home", (dir / "home").string(), "--cwd",
+                                    (dir / "rec").string(),
+                                    "--clock", "1998-03-05 09:58:00", "--keys", keys},
+                                   "pdf");
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+    const fs::path pdf = dir / "home" / c.reportName;
+    const std::string info = Output("pdfinfo " + scenario::Quote(pdf.string()));
+    ASSERT_NE(info.find("Pages:"), std::string::npos) << info;
+    const int pages = std::stoi(info.substr(info.find("Pages:") + 6));
+    ASSERT_GE(pages, 2) << info;
+    const std::string last = std::to_string(pages);
+    const std::string sizes = Output("pdfinfo -f 1 -l " + last + " " + scenario::Quote(pdf.string()));
+    EXPECT_NE(sizes.find("Page    1 size:  595.276 x 841.89 pts (A4)"), std::string::npos) << sizes;
+    EXPECT_NE(sizes.find("Page    " + last + " size:  841.89 x 595.276 pts (A4)"), std::string::npos) << sizes;
+    const std::string text =
+        Output("pdftotext -layout -f " + last + " -l " + last + " " + scenario::Quote(pdf.string()) + " -");
+    std::vector<const char*> texts = c.texts;
+    texts.insert(texts.end(), {"Скорость 25 мм/с", "Усиление 10 мм/мВ"});
+    for (const char* w : texts) EXPECT_NE(text.find(w), std::string::npos) << w << "\n" << text;
+    // The rows of leads, each as one line of names.
+    std::vector<std::string> rows;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+      std::istringstream words(line);
+      std::string names, w;
+      while (words >> w) names += (names.empty() ? "" : " ") + w;
+      rows.push_back(names);
+    }
+    for (const char* row : c.rows) EXPECT_NE(std::find(rows.begin(), rows.end(), row), rows.end()) << row << "\n" << text;
 
-  // At 254 dpi a millimetre is 10 pixels.
-  const Raster page = pdfcheck::Render(pdf.string(), 254, pages);
-  ASSERT_GT(page.width, 0);
-  EXPECT_GT(page.width, page.height);
-  // The first row's pulse rises 3 mm into the grid, 5 mm wide, from a
-  // lead-in on the baseline: its top, down its middle, lies 10 mm above
-  // the lead-in 2 mm into the grid.
-  const pdfcheck::PaperFigures paper = pdfcheck::MeasurePaper(page, 55, 20, 400);
-  ASSERT_GT(paper.right - paper.left, 2500);  // 10 mm of pulses and 250 mm of 10 s
-  ASSERT_GT(paper.bottom - paper.top, 500);
-  EXPECT_EQ(PaperFaults(paper, 51), std::vector<std::string>{});
-  std::error_code ec;
-  fs::remove_all(dir, ec);
+    // At 254 dpi a millimetre is 10 pixels.
+    const Raster page = pdfcheck::Render(pdf.string(), 254, pages);
+    ASSERT_GT(page.width, 0);
+    EXPECT_GT(page.width, page.height);
+    // The first row's pulse rises 3 mm into the grid, 5 mm wide, from a
+    // lead-in on the baseline: its top, down its middle, lies 10 mm above
+    // the lead-in 2 mm into the grid.
+    const pdfcheck::PaperFigures paper = pdfcheck::MeasurePaper(page, 55, 20, 400);
+    ASSERT_GT(paper.right - paper.left, 2500);  // 10 mm of pulses and 250 mm of 10 s
+    ASSERT_GT(paper.bottom - paper.top, 500);
+    EXPECT_EQ(PaperFaults(paper, 51), std::vector<std::string>{});
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
 }
