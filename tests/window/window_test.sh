@@ -328,6 +328,10 @@ rm -rf "$work/panels" && mkdir "$work/panels"
 (cd "$work/record" && "$headless" "$@" --overview "$work/panels" --keys "$to_strip" >/dev/null 2>&1)
 [ -f "$work/panels/overview-1.png" ] || fail "velmor-headless wrote no overview"
 start_window "$@"
+# The first window is made wider for the panel (the 4:3 picture beside
+# the 9:8 panel, the readout under them).
+eval "$(xdotool getwindowgeometry --shell "$window")"
+[ "$WIDTH" -gt $((HEIGHT * 2)) ] || fail "the first window is ${WIDTH}x${HEIGHT}, not made wider for the overview"
 xdotool windowsize --sync "$window" 1180 512
 xdotool key --delay 30 Down Return Right Right Return Right Right Return Right Right Right Return Right Right Return Right Right Return
 started=$(date +%s)
@@ -345,6 +349,17 @@ xdotool key alt+o
 clock_pictures record_form "$to_strip" "$@" || fail "velmor-headless did not run"
 expect_picture record_form
 close_window "with the overview"
+
+# With --no-overview the first window is no wider than the 4:3 picture,
+# and the same strip shows no panel: the picture has the whole window.
+start_window "$@" --no-overview
+eval "$(xdotool getwindowgeometry --shell "$window")"
+[ $((WIDTH * 3)) -le $((HEIGHT * 4 + 4)) ] ||
+  fail "with --no-overview the first window is ${WIDTH}x${HEIGHT}, wider than the 4:3 picture"
+xdotool key --delay 30 Down Return Right Right Return Right Right Return Right Right Right Return Right Right Return Right Right Return
+clock_pictures record_form "$to_strip" "$@" || fail "velmor-headless did not run"
+expect_picture record_form
+close_window "with --no-overview"
 
 # A short cardiogram file stops the program with run-time error 100: the
 # window keeps the screen with the error line until a key, then exits 100.
