@@ -34,9 +34,23 @@
         telling = true;
         tell();
       }, quietMs);
-      const end = () => {
+      const kept = [];  // the records whose scale is kept here
+      const end = async () => {
         clearTimeout(timer);
         worker.terminate();
+        // Each record is opened here too before the workstation sees it:
+        // a reader whose opening is long (a large DICOM or aECG file is
+        // parsed whole) then holds the page still here, the line saying so,
+        // not later at a key in the chooser with no word.
+        for (const name of kept) {
+          if (telling) {
+            show(`Opening ${name}`);
+            await new Promise((painted) => requestAnimationFrame(() => setTimeout(painted, 0)));
+          }
+          const buffer = records._malloc(4096);
+          records.ccall("RecordsList", "number", ["string", "number", "number"], [`${samplesDir}/${name}`, buffer, 4096]);
+          records._free(buffer);
+        }
         resolve(said);
       };
       worker.onerror = (e) => {
@@ -48,9 +62,10 @@
           end();
         } else if (data.answer !== undefined) {
           const scale = /^scale (\d+) (\S+) (\d+)$/.exec(data.answer);
-          if (scale)
+          if (scale &&
             records.ccall("RecordsKeepScale", "number", ["string", "number", "number", "number"],
-              [`${samplesDir}/${data.name}`, Number(scale[1]), Number(scale[2]), Number(scale[3])]);
+              [`${samplesDir}/${data.name}`, Number(scale[1]), Number(scale[2]), Number(scale[3])]))
+            kept.push(data.name);
           else if (data.answer.startsWith("error ")) said.push(data.answer.slice(6));  // it names the file
         } else {
           reading = { name: data.name, share: data.share };
