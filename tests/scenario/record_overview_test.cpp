@@ -1,7 +1,8 @@
 // What stands beside the screen for a strip opened from a record: the
 // overview panel velmor-headless writes, the readout naming the labelled
 // beat under the cursor, the results listing the record's labels inside the
-// strip; a damaged annotation file; and a 12-lead record's panel, measured.
+// strip; none of it for a cardiogram from no record; a damaged annotation
+// file; and a 12-lead record's panel, measured.
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -18,6 +19,7 @@
 #include "host/records/record_folders.h"
 #include "scenario/headless_run.h"
 #include "scenario/import_run.h"
+#include "scenario/pdf_checks.h"
 #include "scenario/snapshot_png.h"
 
 namespace fs = std::filesystem;
@@ -157,6 +159,27 @@ TEST(RecordOverview, ResultsListTheBeatsInsideTheStripAndTheStripIsToldOnce) {
                       {"sample", 1 + std::lround((sample / 360.0 - start) * 172.5)}});
   ASSERT_EQ(want.size(), 2u);
   EXPECT_EQ(listed, want);
+}
+
+// A cardiogram file that is no record's strip, analysed to its report: no
+// overview is written, and its results list no beats.
+TEST(RecordOverview, ACardiogramNotFromARecordHasNoOverview) {
+  Fixture f;
+  const fs::path drive = f.root / "c";
+  fs::create_directories(drive);
+  fs::copy_file(fs::path(VELMOR_SOURCE_DIR) / "samples" / "NORM75.CAR", drive / "NORM75.CAR");
+  fs::create_directories(f.root / "panels");
+  std::string keys = pdfcheck::Output("bash " + scenario::Quote(std::string(VELMOR_SOURCE_DIR) + "/scripts/analysis_keys.sh"));
+  while (!keys.empty() && keys.back() == '\n') keys.pop_back();
+  auto run = scenario::RunHeadless({"--drive", "C=" + drive.string(), "--home", drive.string(), "--cwd", drive.string(),
+                                    "--clock", "1998-03-05 09:58:00", "--keys", keys, "--results",
+                                    (f.root / "results.json").string(), "--overview", (f.root / "panels").string()},
+                                   "overview");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_TRUE(fs::is_empty(f.root / "panels"));
+  auto results = nlohmann::json::parse(scenario::ReadFile(f.root / "results.json"));
+  ASSERT_EQ(results["analyses"].size(), 1u);
+  EXPECT_FALSE(results["analyses"][0].contains("beats"));
 }
 
 TEST(RecordOverview, ADamagedAnnotationFileIsSaidOnceAndTheRecordOpensWithoutLabels) {
