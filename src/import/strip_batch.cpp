@@ -91,25 +91,37 @@ bool RenameNoReplace(int fromDir, const char* from, int toDir, const char* to) {
   return errno == ENOENT && renameat(fromDir, from, toDir, to) == 0;
 }
 
-// Gives the open file fd, made without a name, the name in dir. Through
-// /proc, which any user may do (a link by the descriptor alone needs a
-// privilege).
-bool LinkUnnamed(int fd, int dir, const std::string& name) {
+// How a file made without a name is given one: by its descriptor, where the
+// kernel lets the user that made it, else through /proc, which any user may.
+enum class Naming { kNone, kByDescriptor, kThroughProc };
+
+// Gives the open file fd, made without a name, the name in dir.
+bool LinkUnnamed(Naming how, int fd, int dir, const std::string& name) {
+  if (how == Naming::kByDescriptor) return linkat(fd, "", dir, name.c_str(), AT_EMPTY_PATH) == 0;
   const std::string path = "/proc/self/fd/" + std::to_string(fd);
   return linkat(AT_FDCWD, path.c_str(), dir, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
-// How many strips a run may hold open as files without a name in the
-// directory dir: none where the file system cannot make them or /proc cannot
-// name them (tried once, on a file named and removed at once), else what the
-// limit of open files leaves, raised as far as the system lets a user.
-std::size_t UnnamedRoom(int dir) {
+// How strips made without a name in the directory dir can be named: not at
+// all where the file system cannot make them or neither way can name them
+// (tried once, on a file named and removed at once).
+Naming UnnamedNaming(int dir) {
   int fd = openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-  if (fd < 0) return 0;
-  const bool named = LinkUnnamed(fd, dir, ".unnamed");
+  if (fd < 0) return Naming::kNone;
+  Naming how = Naming::kNone;
+  for (Naming way : {Naming::kByDescriptor, Naming::kThroughProc})
+    if (LinkUnnamed(way, fd, dir, ".unnamed")) {
+      how = way;
+      break;
+    }
   close(fd);
-  if (!named) return 0;
   unlinkat(dir, ".unnamed", 0);
+  return how;
+}
+
+// How many strips a run may hold open as files without a name: what the
+// limit of open files leaves, raised as far as the system lets a user.
+std::size_t UnnamedRoom() {
   rlimit files{};
   if (getrlimit(RLIMIT_NOFILE, &files) != 0) return 0;
   if (files.rlim_cur < files.rlim_max) {
@@ -190,7 +202,8 @@ bool StripBatch::Begin(std::string& error) {
     if (RenameNoReplace(AT_FDCWD, making.c_str(), AT_FDCWD, dir.c_str())) {
       dir_ = dir;
       lock_ = fd;
-      room_ = UnnamedRoom(lock_);
+      naming_ = static_cast<int>(UnnamedNaming(lock_));
+      room_ = naming_ == static_cast<int>(Naming::kNone) ? 0 : UnnamedRoom();
       // Signals go to the run's own thread, never to the writing one.
       sigset_t all, before;
       sigfillset(&all);
@@ -309,10 +322,11 @@ bool StripBatch::TakeName(long long k, const std::string& name, int out, bool& m
   const auto index = static_cast<std::size_t>(k);
   if (index < held_.size() && held_[index] >= 0) {
     const int fd = held_[index];
-    bool ok = twins.empty() && LinkUnnamed(fd, out, name);
+    const auto how = static_cast<Naming>(naming_);
+    bool ok = twins.empty() && LinkUnnamed(how, fd, out, name);
     if (ok) moved = true;
     if (!ok && (twins.empty() && !(replace_ && errno == EEXIST))) return Fault(errno, out_ + "/" + name, error);
-    if (!ok && !LinkUnnamed(fd, lock_, name)) return Fault(errno, out_ + "/" + name, error);
+    if (!ok && !LinkUnnamed(how, fd, lock_, name)) return Fault(errno, out_ + "/" + name, error);
     close(fd);
     held_[index] = -1;
     if (moved) return true;

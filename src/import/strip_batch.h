@@ -80,6 +80,7 @@ class StripBatch {
   // strip lies under its name in the run's directory or has taken its name.
   std::vector<int> held_;
   std::size_t room_ = 0;  // how many such files the run may yet hold open
+  int naming_ = 0;        // how they take their names (strip_batch.cpp)
   std::size_t backups_ = 0;  // old files kept aside for the strip taking its name
   // Strips handed to the writing thread, a few at a time; held_ and room_
   // are its own while it runs. The first failure stops it and is kept.
