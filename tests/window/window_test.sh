@@ -315,6 +315,22 @@ else
   close_window "on the results screen"
 fi
 
+# Waits for the overview panel at the right of a 640 x 480 picture to be,
+# pixel for pixel, velmor-headless's panels/overview-1.png.
+expect_panel() {
+  started=$(date +%s)
+  while :; do
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    import -window root "$work/root.png"
+    convert "$work/root.png" -crop "540x480+$((X + 640))+$Y" +repage "$work/panel.png"
+    differ=$(compare -metric AE "$work/panel.png" "$work/panels/overview-1.png" null: 2>&1)
+    [ "$differ" = 0 ] && break
+    in_time "$started" || fail "the overview panel: $differ pixels differ from velmor-headless's (window ${WIDTH}x${HEIGHT})"
+    sleep 0.1
+  done
+  echo "window_test: the overview panel matches velmor-headless's"
+}
+
 # A strip opened from record 100: the overview panel stands at the right of
 # the picture, at 2 pixels a millimetre in a window whose picture is 640 x
 # 480, pixel for pixel the panel velmor-headless writes for the same strip;
@@ -334,17 +350,7 @@ eval "$(xdotool getwindowgeometry --shell "$window")"
 [ "$WIDTH" -gt $((HEIGHT * 2)) ] || fail "the first window is ${WIDTH}x${HEIGHT}, not made wider for the overview"
 xdotool windowsize --sync "$window" 1180 512
 xdotool key --delay 30 Down Return Right Right Return Right Right Return Right Right Right Return Right Right Return Right Right Return
-started=$(date +%s)
-while :; do
-  eval "$(xdotool getwindowgeometry --shell "$window")"
-  import -window root "$work/root.png"
-  convert "$work/root.png" -crop "540x480+$((X + 640))+$Y" +repage "$work/panel.png"
-  differ=$(compare -metric AE "$work/panel.png" "$work/panels/overview-1.png" null: 2>&1)
-  [ "$differ" = 0 ] && break
-  in_time "$started" || fail "the overview panel: $differ pixels differ from velmor-headless's (window ${WIDTH}x${HEIGHT})"
-  sleep 0.1
-done
-echo "window_test: the overview panel matches velmor-headless's"
+expect_panel
 xdotool key alt+o
 clock_pictures record_form "$to_strip" "$@" || fail "velmor-headless did not run"
 expect_picture record_form
@@ -360,6 +366,28 @@ xdotool key --delay 30 Down Return Right Right Return Right Right Return Right R
 clock_pictures record_form "$to_strip" "$@" || fail "velmor-headless did not run"
 expect_picture record_form
 close_window "with --no-overview"
+
+# A 12-lead record (record 100's first two minutes, its two leads six times
+# over): the panel is the standard page velmor-headless writes.
+mkdir "$work/twelve" "$work/twelve/rec"
+head -c 129600 "$record/100.dat" >"$work/twelve/p.dat"
+k=0
+for pair in "I II" "III aVR" "aVL aVF" "V1 V2" "V3 V4" "V5 V6"; do
+  cp "$work/twelve/p.dat" "$work/twelve/rec/p$k.dat"
+  set -- $pair
+  printf 'p%s.dat 212 200 11 1024 995 0 0 %s\np%s.dat 212 200 11 1024 1011 0 0 %s\n' "$k" "$1" "$k" "$2"
+  k=$((k + 1))
+done >"$work/twelve/signals"
+{ echo "ecg 12 360 43200"; cat "$work/twelve/signals"; } >"$work/twelve/rec/ecg.hea"
+set -- --drive "C=$work/twelve" --home "$work/twelve" --cwd "$work/twelve/rec"
+rm -rf "$work/panels" && mkdir "$work/panels"
+(cd "$work/twelve" && "$headless" "$@" --overview "$work/panels" --keys "$to_strip" >/dev/null 2>&1)
+[ -f "$work/panels/overview-1.png" ] || fail "velmor-headless wrote no overview of the 12-lead record"
+start_window "$@"
+xdotool windowsize --sync "$window" 1180 512
+xdotool key --delay 30 Down Return Right Right Return Right Right Return Right Right Right Return Right Right Return Right Right Return
+expect_panel
+close_window "with the 12-lead overview"
 
 # A short cardiogram file stops the program with run-time error 100: the
 # window keeps the screen with the error line until a key, then exits 100.
