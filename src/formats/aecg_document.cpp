@@ -357,10 +357,7 @@ void ResolveBeats(const Walk& w, double rate, AecgDocument& out) {
     out.beats.push_back({std::clamp(t, 0.0, length), b.label});
   }
   if (!out.beatsError.empty()) return out.beats.clear();
-  std::stable_sort(out.beats.begin(), out.beats.end(),
-                   [](const BeatLabel& a, const BeatLabel& b) { return a.seconds < b.seconds; });
-  // A beat annotated once for each lead is one beat.
-  out.beats.erase(std::unique(out.beats.begin(), out.beats.end()), out.beats.end());
+  PutInTimeOrder(out.beats);
 }
 
 bool ReadDocument(xmlTextReaderPtr r, AecgDocument& out, std::string& error) {

@@ -19,12 +19,7 @@ bool OpenAecgFile(const std::string& path, EcgRecord& record, std::string& error
   auto doc = std::make_shared<AecgDocument>();
   if (!ReadAecgFile(path, *doc, error)) return false;
   record = MemoryRecord(path, doc->signals, doc->facts, std::shared_ptr<const SignalSamples>(doc, &doc->samples));
-  if (doc->hasBeats)
-    record.beats = [doc](std::vector<BeatLabel>& beats, std::string& why) {
-      if (!doc->beatsError.empty()) return why = doc->beatsError, false;
-      beats = doc->beats;
-      return true;
-    };
+  if (doc->hasBeats) record.beats = KeptBeats(std::move(doc->beats), std::move(doc->beatsError));
   return true;
 }
 

@@ -25,6 +25,11 @@ inline constexpr std::size_t kMaxAnnotationBytes = 64u << 20;
 bool ReadMitAnnotations(std::span<const std::uint8_t> bytes, double rate, std::vector<BeatLabel>& beats,
                         std::string& error);
 
+// Beats gathered in a file's order put in time order, each beat once: one
+// annotated again at the same time with the same label (on each lead or
+// channel) is one beat.
+void PutInTimeOrder(std::vector<BeatLabel>& beats);
+
 // The beats in [from, to) seconds.
 std::span<const BeatLabel> BeatsWithin(std::span<const BeatLabel> beats, double from, double to);
 // The beat nearest to seconds within reach seconds, or nullptr.

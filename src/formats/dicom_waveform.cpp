@@ -327,10 +327,7 @@ std::optional<Beats> ReadBeats(DicomItem& ds, const std::vector<Group>& groups, 
   }
   if (!any) return std::nullopt;
   if (!beats.error.empty()) beats.labels.clear();
-  std::stable_sort(beats.labels.begin(), beats.labels.end(),
-                   [](const BeatLabel& x, const BeatLabel& y) { return x.seconds < y.seconds; });
-  // A beat annotated on each of its channels is one beat.
-  beats.labels.erase(std::unique(beats.labels.begin(), beats.labels.end()), beats.labels.end());
+  PutInTimeOrder(beats.labels);
   return beats;
 }
 
@@ -399,12 +396,7 @@ bool DicomWaveformRecord(DicomItem& ds, const std::string& sop, const std::strin
   // Where no group says it is the original recording, the first stands for it.
   original[order.front()] = true;
   if (auto beats = ReadBeats(ds, *groups, original, order.front(), rates))
-    record.beats = [beats = std::make_shared<const Beats>(std::move(*beats))](std::vector<BeatLabel>& out,
-                                                                            std::string& why) {
-      if (!beats->error.empty()) return why = beats->error, false;
-      out = beats->labels;
-      return true;
-    };
+    record.beats = KeptBeats(std::move(beats->labels), std::move(beats->error));
   record.read = [groups, channels, lengths = record.signals](int signal, long long first, std::span<double> out,
                                                               std::string& err) {
     const auto i = static_cast<std::size_t>(signal);

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <memory>
 
 namespace {
 std::string Upper(std::string_view s) {
@@ -87,4 +88,17 @@ std::string AgeInYears(const CivilTime& birth, const CivilTime& at) {
   int age = at.year - birth.year;
   if (at.month < birth.month || (at.month == birth.month && at.day < birth.day)) --age;
   return age >= 0 && age < 150 ? std::to_string(age) : std::string();
+}
+
+EcgRecord::BeatsReader KeptBeats(std::vector<BeatLabel> beats, std::string error) {
+  struct Kept {
+    std::vector<BeatLabel> beats;
+    std::string error;
+  };
+  auto kept = std::make_shared<const Kept>(Kept{std::move(beats), std::move(error)});
+  return [kept](std::vector<BeatLabel>& out, std::string& why) {
+    if (!kept->error.empty()) return why = kept->error, false;
+    out = kept->beats;
+    return true;
+  };
 }

@@ -47,11 +47,17 @@ struct EcgRecord {
   // Reads the record's own beat labels, where it carries them (a WFDB
   // record's ".atr" file); empty where it has none. False with one line on
   // a damaged annotation file: the record is still read, without labels.
-  std::function<bool(std::vector<BeatLabel>& beats, std::string& error)> beats;
+  using BeatsReader = std::function<bool(std::vector<BeatLabel>& beats, std::string& error)>;
+  BeatsReader beats;
   // How the file was read where that is not as it says of itself (an EDF+
   // file read as plain EDF), for one line of warning; empty as a rule.
   std::string warning;
 };
+
+// EcgRecord::beats of labels read with the record's file: them, or false
+// with error, one line, where that is not empty (a damaged annotation).
+EcgRecord::BeatsReader KeptBeats(std::vector<BeatLabel> beats, std::string error);
+
 
 // Whole years from a birth date to a day; empty when that is no age.
 std::string AgeInYears(const CivilTime& birth, const CivilTime& at);

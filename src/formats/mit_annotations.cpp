@@ -126,6 +126,11 @@ bool ReadMitAnnotations(std::span<const std::uint8_t> bytes, double rate, std::v
   return true;
 }
 
+void PutInTimeOrder(std::vector<BeatLabel>& beats) {
+  std::stable_sort(beats.begin(), beats.end(), [](const BeatLabel& a, const BeatLabel& b) { return a.seconds < b.seconds; });
+  beats.erase(std::unique(beats.begin(), beats.end()), beats.end());
+}
+
 std::span<const BeatLabel> BeatsWithin(std::span<const BeatLabel> beats, double from, double to) {
   const auto lo = std::lower_bound(beats.begin(), beats.end(), from,
                                    [](const BeatLabel& b, double t) { return b.seconds < t; });

@@ -361,9 +361,7 @@ void ReadQrsLocations(const Sections& s, const Lead& lead, long long shift, doub
     }
     out.beats.push_back({static_cast<double>(at - lead.first) / rate, 'Q'});
   }
-  std::stable_sort(out.beats.begin(), out.beats.end(),
-                   [](const BeatLabel& a, const BeatLabel& b) { return a.seconds < b.seconds; });
-  out.beats.erase(std::unique(out.beats.begin(), out.beats.end()), out.beats.end());
+  PutInTimeOrder(out.beats);
 }
 }  // namespace
 

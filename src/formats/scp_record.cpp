@@ -46,11 +46,6 @@ bool OpenScpRecord(const std::string& path, EcgRecord& record, std::string& erro
     return Fail(error, path + ": " + error);
   record = MemoryRecord(path, doc->signals, doc->facts, std::shared_ptr<const SignalSamples>(doc, &doc->samples));
   if (!doc->warning.empty()) record.warning = path + ": " + doc->warning;
-  if (doc->hasBeats)
-    record.beats = [doc](std::vector<BeatLabel>& beats, std::string& why) {
-      if (!doc->beatsError.empty()) return why = doc->beatsError, false;
-      beats = doc->beats;
-      return true;
-    };
+  if (doc->hasBeats) record.beats = KeptBeats(std::move(doc->beats), std::move(doc->beatsError));
   return true;
 }
