@@ -42,16 +42,20 @@
         // a reader whose opening is long (a large DICOM or aECG file is
         // parsed whole) then holds the page still here, the line saying so,
         // not later at a key in the chooser with no word.
-        for (const name of kept) {
-          if (telling) {
-            show(`Opening ${name}`);
-            await new Promise((painted) => requestAnimationFrame(() => setTimeout(painted, 0)));
+        // Whatever happens there, the page is answered.
+        try {
+          for (const name of kept) {
+            if (telling) {
+              show(`Opening ${name}`);
+              await new Promise((painted) => requestAnimationFrame(() => setTimeout(painted, 0)));
+            }
+            const buffer = records._malloc(4096);
+            records.ccall("RecordsList", "number", ["string", "number", "number"], [`${samplesDir}/${name}`, buffer, 4096]);
+            records._free(buffer);
           }
-          const buffer = records._malloc(4096);
-          records.ccall("RecordsList", "number", ["string", "number", "number"], [`${samplesDir}/${name}`, buffer, 4096]);
-          records._free(buffer);
+        } finally {
+          resolve(said);
         }
-        resolve(said);
       };
       worker.onerror = (e) => {
         e.preventDefault();

@@ -39,20 +39,28 @@ self.onmessage = async (event) => {
     postMessage({ failed: String(err && err.message ? err.message : err) });
     return;
   }
-  for (const name of weigh) {
-    const start = performance.now();
-    let told = -1;
-    records.onWeighed = (share) => {
-      if (slowMs) while (performance.now() - start < share * slowMs) {}
-      const percent = Math.floor(share * 100);
-      if (percent === told) return;
-      told = percent;
-      postMessage({ name, share });
-    };
-    postMessage({ name, share: 0 });
-    const answer = answerOf(records, "RecordsWeigh", `${samplesDir}/${name}`);
-    if (slowMs) while (performance.now() - start < slowMs) {}
-    postMessage({ name, answer });
+  // A reading that fails (the program aborting) ends the weighing as a
+  // program that could not start does: the page then weighs what is left
+  // when it opens it, instead of waiting for answers that never come.
+  try {
+    for (const name of weigh) {
+      const start = performance.now();
+      let told = -1;
+      records.onWeighed = (share) => {
+        if (slowMs) while (performance.now() - start < share * slowMs) {}
+        const percent = Math.floor(share * 100);
+        if (percent === told) return;
+        told = percent;
+        postMessage({ name, share });
+      };
+      postMessage({ name, share: 0 });
+      const answer = answerOf(records, "RecordsWeigh", `${samplesDir}/${name}`);
+      if (slowMs) while (performance.now() - start < slowMs) {}
+      postMessage({ name, answer });
+    }
+  } catch (err) {
+    postMessage({ failed: String(err && err.message ? err.message : err) });
+    return;
   }
   postMessage({ done: true });
 };
