@@ -55,7 +55,7 @@ std::string EscapedRun(std::string_view text, std::size_t& i, std::size_t most, 
       out += Escape(b);
       ++i;
     } else if (Invisible(code)) {
-      char hex[8];
+      char hex[16];  // room for any code point, not only those shown so
       std::snprintf(hex, sizeof hex, "\\u%04X", static_cast<unsigned>(code));
       out += hex;
       i += n;

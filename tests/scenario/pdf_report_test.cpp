@@ -206,7 +206,9 @@ TEST(PdfReport, APdfReplacesOnlyItsOwnRecordsPdf) {
     ASSERT_EQ(r.exitCode, 0) << c.what << ": " << r.err;
     // What was there and is not this record's PDF stands as it was.
     for (const auto& [name, bytes] : c.before)
-      if (name != c.written) EXPECT_TRUE(scenario::ReadFile(a.dir / name) == bytes) << c.what << ": " << name;
+      if (name != c.written) {
+        EXPECT_TRUE(scenario::ReadFile(a.dir / name) == bytes) << c.what << ": " << name;
+      }
     const std::string pdf = scenario::ReadFile(a.dir / c.written);
     EXPECT_TRUE(pdf.starts_with("%PDF-") && pdf.find(mark) != std::string::npos) << c.what;
     const json entry = a.Results()["analyses"][0]["pdf"];

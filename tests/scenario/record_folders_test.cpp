@@ -310,8 +310,9 @@ TEST(RecordFolders, BadRecordsListAsEmptyFoldersOrNotAtAllAndNothingIsWritten) {
     EXPECT_EQ(st->kind, HostKind::Directory) << broken;
     // A record that cannot be read says why, in one line, the first time it
     // is listed (one read whole with no lead in it has nothing to say).
-    if (std::string_view(broken) != "temp.hea")
+    if (std::string_view(broken) != "temp.hea") {
       EXPECT_TRUE(err.starts_with("test: ") && err.find('\n') == err.size() - 1) << broken << ": " << err;
+    }
   }
   EXPECT_EQ(Listed(files, f.root / "real.hea").size(), 1u) << "a real directory is listed as it is";
   EXPECT_EQ(Listed(files, f.root / "many").size(), 3000u);

@@ -108,7 +108,9 @@ TEST(DosNames, FilesShownAsFoldersTakeNamesThatFitTheirCell) {
   EXPECT_EQ(dos, (std::vector<std::string>{"ABCDE~1.HEA", "ABCDEFGH.EDF", "100.HEA", "ECGTW~1.DCM", "ECGTWE~1.BAK",
                                            "ABCDEFGH.E"}));
   for (std::size_t i = 0; i < entries.size(); ++i)
-    if (entries[i].fileFolder) EXPECT_LE(dos[i].size(), 11u) << dos[i];
+    if (entries[i].fileFolder) {
+      EXPECT_LE(dos[i].size(), 11u) << dos[i];
+    }
 }
 
 // A name's case variants, as a case-sensitive host may hold them: each
