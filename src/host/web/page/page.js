@@ -85,15 +85,7 @@
     records: null,
     // The text the records program answers a call about a path with.
     recordsText(call, path) {
-      const r = this.records;
-      for (let room = 4096; ;) {
-        const buffer = r._malloc(room);
-        const length = r.ccall(call, "number", ["string", "number", "number"], [path, buffer, room]);
-        const text = length < room ? r.UTF8ToString(buffer, length) : null;
-        r._free(buffer);
-        if (text !== null) return text;
-        room = length + 1;
-      }
+      return this.records.answerText(call, path);
     },
     // The program loaded a cardiogram: a record's strip, whose overview
     // stands beside the canvas, or not (overview.js).

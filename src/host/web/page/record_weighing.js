@@ -49,9 +49,7 @@
               show(`Opening ${name}`);
               await new Promise((painted) => requestAnimationFrame(() => setTimeout(painted, 0)));
             }
-            const buffer = records._malloc(4096);
-            records.ccall("RecordsList", "number", ["string", "number", "number"], [`${samplesDir}/${name}`, buffer, 4096]);
-            records._free(buffer);
+            records.answerText("RecordsList", `${samplesDir}/${name}`);
           }
         } finally {
           resolve(said);

@@ -13,18 +13,6 @@ importScripts("dicomParser.min.js", "pako_inflate.min.js", "records.js");
 
 const samplesDir = "/C/SAMPLES";
 
-// The text the program answers a call about a path with.
-function answerOf(records, call, path) {
-  for (let room = 4096; ;) {
-    const buffer = records._malloc(room);
-    const length = records.ccall(call, "number", ["string", "number", "number"], [path, buffer, room]);
-    const text = length < room ? records.UTF8ToString(buffer, length) : null;
-    records._free(buffer);
-    if (text !== null) return text;
-    room = length + 1;
-  }
-}
-
 self.onmessage = async (event) => {
   const { files, weigh, slowMs } = event.data;
   let records;
@@ -54,7 +42,7 @@ self.onmessage = async (event) => {
         postMessage({ name, share });
       };
       postMessage({ name, share: 0 });
-      const answer = answerOf(records, "RecordsWeigh", `${samplesDir}/${name}`);
+      const answer = records.answerText("RecordsWeigh", `${samplesDir}/${name}`);
       if (slowMs) while (performance.now() - start < slowMs) {}
       postMessage({ name, answer });
     }
