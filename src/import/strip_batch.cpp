@@ -300,6 +300,10 @@ int StripBatch::WriteStrip(const std::string& name, const std::string& bytes) {
         close(fd);
         return err ? err : EIO;
       }
+      // The disk may start on it now (no wait): the one sync before the
+      // names then finds less left to write. (Asked of the strips named in
+      // the run's directory, it slowed the run: those are left to the sync.)
+      sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
       held_.push_back(fd);
       --room_;
       return 0;
