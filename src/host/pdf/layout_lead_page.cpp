@@ -21,17 +21,7 @@ std::string Seconds(double s) {
 
 // A 1 mV step held 0.2 s on the row's baseline, before its trace.
 void Pulse(const Page& s, const LeadPageTrace& t) {
-  const double base = t.baselineMm, up = base - kMmPerMillivolt, x = t.leftMm - 7;
-  s.Colour(kBlack);
-  s.d.LineWidth(0.3);
-  s.d.RoundJoins(false);
-  s.d.MoveTo(x - 2, base);
-  s.d.LineTo(x, base);
-  s.d.LineTo(x, up);
-  s.d.LineTo(x + 0.2 * kMmPerSecond, up);
-  s.d.LineTo(x + 0.2 * kMmPerSecond, base);
-  s.d.LineTo(x + 0.2 * kMmPerSecond + 1, base);
-  s.d.Stroke();
+  s.Pulse(t.leftMm - 7, t.baselineMm, kMmPerMillivolt, 0.2 * kMmPerSecond, 2, 1);
 }
 
 void Trace(const Page& s, const LeadPageTrace& t) {

@@ -37,6 +37,20 @@ struct Page {
     d.LineTo(x2, y2);
     d.Stroke();
   }
+  // A calibration pulse standing on the baseline at x: a line from lead mm
+  // before it, up height mm, wide mm along, down again, and tail mm on.
+  void Pulse(double x, double baseline, double height, double wide, double lead, double tail) const {
+    d.Colour(kBlack);
+    d.LineWidth(0.3);
+    d.RoundJoins(false);
+    d.MoveTo(x - lead, baseline);
+    d.LineTo(x, baseline);
+    d.LineTo(x, baseline - height);
+    d.LineTo(x + wide, baseline - height);
+    d.LineTo(x + wide, baseline);
+    d.LineTo(x + wide + tail, baseline);
+    d.Stroke();
+  }
   // The rectangle's outline.
   void Box(double x, double y, double width, double height) const {
     Outline(x, y, width, height);

@@ -77,17 +77,7 @@ void DrawGrid(const Page& p, const Strip& s) {
 // A rectangle 1 mV high and 0.2 s wide standing on the baseline of the
 // strip, as an electrocardiograph prints before the trace.
 void DrawCalibration(const Page& p, const Strip& s, double baseline) {
-  const double x = s.left + 5, up = s.gain.mmPerMv, wide = 0.2 * kSpeed;
-  p.Colour(kBlack);
-  p.d.LineWidth(0.3);
-  p.d.RoundJoins(false);
-  p.d.MoveTo(x - 2.5, baseline);
-  p.d.LineTo(x, baseline);
-  p.d.LineTo(x, baseline - up);
-  p.d.LineTo(x + wide, baseline - up);
-  p.d.LineTo(x + wide, baseline);
-  p.d.LineTo(x + wide + 2.5, baseline);
-  p.d.Stroke();
+  p.Pulse(s.left + 5, baseline, s.gain.mmPerMv, 0.2 * kSpeed, 2.5, 2.5);
 }
 
 // The samples as one smooth line: a Catmull-Rom spline through them, drawn
