@@ -12,6 +12,7 @@ window.velmorOverview = function (velmor, panel, relayout) {
   let serial = 0;          // the records program's strip it shows
   let drawn = null;        // "serial width height" of what the panel holds
   let pending = null;
+  const aspect = 9 / 8;    // the panel's width to its height: 270 x 240 mm
 
   function draw() {
     pending = null;
@@ -36,6 +37,9 @@ window.velmorOverview = function (velmor, panel, relayout) {
 
   return {
     shown,
+    // The share of the width a 4:3 picture as high as the panel takes
+    // beside it, where the panel is shown.
+    pictureShare: () => (shown() ? 1 / (1 + (3 / 4) * aspect) : 1),
     // The program loaded a cardiogram: a record's strip or not.
     strip(isRecord) {
       fromRecord = isRecord;
@@ -51,9 +55,9 @@ window.velmorOverview = function (velmor, panel, relayout) {
       drawSoon();
     },
     // The box beside a canvas of height device pixels (ratio of them to a
-    // CSS pixel): 9:8, as high as the picture.
+    // CSS pixel): as high as the picture.
     place(height, ratio) {
-      const width = Math.floor((height * 9) / 8);
+      const width = Math.floor(height * aspect);
       panel.style.width = `${width / ratio}px`;
       panel.style.height = `${height / ratio}px`;
       if (panel.width !== width || panel.height !== height) {

@@ -167,7 +167,7 @@
   // high as the picture, and the two fit together.
   function fit() {
     const ratio = window.devicePixelRatio || 1;
-    const share = velmor.overview.shown() ? 32 / 59 : 1;
+    const share = velmor.overview.pictureShare();
     const width = Math.floor(Math.min(area.clientWidth * share, (area.clientHeight * 4) / 3) * ratio);
     const height = Math.floor((width * 3) / 4);
     canvas.style.width = `${width / ratio}px`;
