@@ -451,10 +451,12 @@ void ClaimOwnNames(Naming& w) {
 // quick. An entry no alias can be made for keeps the empty name.
 void GiveAliases(Naming& w) {
   if (w.needAlias.empty()) return;
-  auto taken = [&](std::string_view name) {
+  // A name an entry claimed as its own; the aliases given are the set's to tell.
+  auto claimed = [&](std::string_view name) {
+    if (w.claimed.empty()) return false;
     auto at = std::lower_bound(w.claimed.begin(), w.claimed.end(), name,
                                [&](std::uint32_t i, std::string_view v) { return w.out[i].view() < v; });
-    return (at != w.claimed.end() && w.out[*at].view() == name) || w.aliasesUsed.Has(name);
+    return at != w.claimed.end() && w.out[*at].view() == name;
   };
   SortByText(w.needAlias, [&w](std::size_t i) { return w.hostName(i); });
   w.aliasesUsed.Expect(w.kept.size() + w.needAlias.size());
@@ -473,12 +475,13 @@ void GiveAliases(Naming& w) {
     if (number == 0) number = 1;
     for (; number <= 9999999; ++number) {
       const DosName alias = AliasName(stem, number, w.Most(i));
-      if (!taken(alias.view())) {
-        w.out[i] = alias;
-        w.aliasesUsed.Insert(i);
+      if (claimed(alias.view())) continue;
+      w.out[i] = alias;
+      if (w.aliasesUsed.Insert(i)) {  // one look at the set: free, and now taken
         ++number;
         break;
       }
+      w.out[i] = DosName();
     }
   }
 }
