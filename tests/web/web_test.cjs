@@ -369,6 +369,16 @@ async function main() {
     ({ page, errors } = await openPage(browser, url, query));
     await typeKeys(page, toForm + typed);
     await expectPicture(page, drive, toForm + typed, "Cyrillic and editing keys in the patient form");
+    // Ctrl+Break there ends the run from deep in its keyboard wait, as in
+    // velmor-headless: exit code 255, "^C" on the console.
+    await page.keyboard.down("Control");
+    await page.keyboard.press("Pause");
+    await page.keyboard.up("Control");
+    await page.waitForFunction(() => window.velmor.ended !== null, { timeout: 10000 });
+    check(await page.evaluate(() => window.velmor.ended) === 255, "Ctrl+Break ends the run with code 255");
+    check(/\^C/.test(await page.$eval("#console", (e) => e.textContent)), "Ctrl+Break's ^C is on the page's console");
+    check(/exit code 255/.test(await page.$eval("#status", (e) => e.textContent)), "the page says the run ended, and how");
+    check(errors.length === 0, `no errors on the page ${errors.join("; ")}`);
     await page.close();
 
     // The readout under the canvas says what velmor-headless's readout says;
