@@ -105,7 +105,7 @@ int ListRecord(const ImportRequest& o, const EcgRecord& record, ImportRun& run) 
         choice = ScaleChoice{static_cast<int>(o.scale)};
         if (!o.haveScale && !RecordScale(o.input, record, *choice, error)) {
           run.out << std::flush;
-          return Fail(run.err, o.input + ": " + error);
+          return Fail(run.err, error);
         }
       }
       run.out << "\tscale " << choice->scale << " px/mV";
@@ -176,7 +176,7 @@ int ImportStrips(const ImportRequest& o, ImportRun& run) {
     scale = choice.scale;
   } else if (!o.haveScale && !weighWhileWriting) {
     std::string error;
-    if (!RecordScale(o.input, record, choice, error)) return Fail(err, o.input + ": " + error);
+    if (!RecordScale(o.input, record, choice, error)) return Fail(err, error);
     scale = choice.scale;
   }
 

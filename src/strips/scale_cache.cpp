@@ -221,7 +221,7 @@ bool RecordScale(const std::string& path, const EcgRecord& record, ScaleChoice& 
   }
   const std::string opened = RecordPath(path);
   auto reopen = [&opened](EcgRecord& copy, std::string& err) { return OpenRecord(opened, copy, err); };
-  if (!ChooseRecordScale(record, out, error, progress, reopen)) return false;
+  if (!ChooseRecordScale(record, out, error, progress, reopen)) return error = path + ": " + error, false;
   KeepScale(dir, identity, opened, out);
   return true;
 }

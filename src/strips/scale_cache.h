@@ -31,6 +31,6 @@ bool KeepScale(const std::string& dir, const std::string& identity, const std::s
 // The record's scale (ChooseRecordScale), from the cache where it holds one
 // for these very files, else weighed, copies of the record opened from path
 // for a long one, and kept there. False with a reason when the record cannot
-// be read.
+// be read, naming path (a sample that cannot be read is said of no file).
 bool RecordScale(const std::string& path, const EcgRecord& record, ScaleChoice& out, std::string& error,
                  const std::function<void(double)>& progress = nullptr);

@@ -198,9 +198,6 @@ std::shared_ptr<const RecordFolders::Opened> RecordFolders::Record(const std::st
   if (opened->ok && !opened->tree.signals.empty()) {
     opened->ok = RecordScale(path, opened->record, choice, opened->error);
     opened->scale = choice.scale;
-    // The reader names the record in what it refuses at opening; a sample
-    // it cannot read later is said of no file, so the record is named here.
-    if (!opened->ok) opened->error = path + ": " + opened->error;
   }
   if (!opened->ok)  // listed as an empty folder: the cause is told once, here
     std::fprintf(stderr, "%s: %s\n", program_.c_str(), Escaped(opened->error).c_str());

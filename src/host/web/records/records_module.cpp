@@ -97,10 +97,7 @@ std::string Weigh(const std::string& path) {
   if (!OpenRecord(path, record, error)) return "error " + error;
   if (PlanRecordTree(record).signals.empty()) return "";
   ScaleChoice choice;
-  // The reader names the file in what it refuses at opening; a sample it
-  // cannot read later is said of no file.
-  if (!RecordScale(path, record, choice, error, [](double share) { RecordsWeighed(share); }))
-    return "error " + path + ": " + error;
+  if (!RecordScale(path, record, choice, error, [](double share) { RecordsWeighed(share); })) return "error " + error;
   char figures[96];
   std::snprintf(figures, sizeof figures, "scale %d %.9f %lld", choice.scale, choice.fitShare, choice.samples);
   return figures;
