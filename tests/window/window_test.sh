@@ -162,6 +162,22 @@ expect_picture() {
   fail "$1: $differ pixels differ from the headless picture scaled to ${w}x${h}"
 }
 
+# Waits until the part GEOMETRY of the window's screen is, pixel for pixel,
+# the picture EXPECTED, else fails with WHAT. GEOMETRY is worked out anew
+# from the window's place each time round, so it may use X, Y, WIDTH and HEIGHT.
+await_crop() {
+  started=$(date +%s)
+  while :; do
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    import -window root "$work/root.png"
+    convert "$work/root.png" -crop "$(eval "echo \"$1\"")" +repage "$work/crop.png" 2>/dev/null
+    differ=$(compare -metric AE "$work/crop.png" "$2" null: 2>&1)
+    [ "$differ" = 0 ] && return 0
+    in_time "$started" || fail "$3: $differ pixels differ (window ${WIDTH}x${HEIGHT})"
+    sleep 0.1
+  done
+}
+
 # Some screens show the clock's hour and minute, read by the window at some
 # moment between its start and now: velmor-headless draws such a picture NAME
 # once for each minute in that span (a loaded machine may cross into the
@@ -301,16 +317,8 @@ else
   "$scale" status "$work/readout.jsonl" 1280 720 "$work/status.png" || fail "cannot draw the readout"
   rows=$(identify -format '%h' "$work/status.png")
   [ "$rows" -gt 32 ] || fail "the written report's readout fits two rows ($rows pixels): it shows no growth"
-  started=$(date +%s)
-  while :; do
-    eval "$(xdotool getwindowgeometry --shell "$window")"
-    import -window root "$work/root.png"
-    convert "$work/root.png" -crop "${WIDTH}x${rows}+${X}+$((Y + HEIGHT - rows))" +repage "$work/strip.png" 2>/dev/null
-    differ=$(compare -metric AE "$work/strip.png" "$work/status.png" null: 2>&1)
-    [ "$differ" = 0 ] && break
-    in_time "$started" || fail "the readout's strip at 1280x720 is not the whole readout: $differ pixels differ"
-    sleep 0.2
-  done
+  await_crop '${WIDTH}x${rows}+${X}+$((Y + HEIGHT - rows))' "$work/status.png" \
+    "the readout's strip at 1280x720 is not the whole readout"
   echo "window_test: the written report's readout shows whole at 1280x720 ($rows pixel rows)"
   close_window "on the results screen"
 fi
@@ -318,16 +326,7 @@ fi
 # Waits for the overview panel at the right of a 640 x 480 picture to be,
 # pixel for pixel, velmor-headless's panels/overview-1.png.
 expect_panel() {
-  started=$(date +%s)
-  while :; do
-    eval "$(xdotool getwindowgeometry --shell "$window")"
-    import -window root "$work/root.png"
-    convert "$work/root.png" -crop "540x480+$((X + 640))+$Y" +repage "$work/panel.png"
-    differ=$(compare -metric AE "$work/panel.png" "$work/panels/overview-1.png" null: 2>&1)
-    [ "$differ" = 0 ] && break
-    in_time "$started" || fail "the overview panel: $differ pixels differ from velmor-headless's (window ${WIDTH}x${HEIGHT})"
-    sleep 0.1
-  done
+  await_crop '540x480+$((X + 640))+$Y' "$work/panels/overview-1.png" "the overview panel, against velmor-headless's"
   echo "window_test: the overview panel matches velmor-headless's"
 }
 
