@@ -162,6 +162,12 @@ expect_picture() {
   fail "$1: $differ pixels differ from the headless picture scaled to ${w}x${h}"
 }
 
+# The key script's keys as xdotool names them, one a word.
+xdotool_keys() {
+  printf '%s' "$1" |
+    sed 's/{Down}/ Down/g; s/{Enter}/ Return/g; s/{Right}/ Right/g; s/{Space}/ space/g; s/N/ N/g; s/K/ K/g'
+}
+
 # Waits until the part GEOMETRY of the window's screen is, pixel for pixel,
 # the picture EXPECTED, else fails with WHAT. GEOMETRY is worked out anew
 # from the window's place each time round, so it may use X, Y, WIDTH and HEIGHT.
@@ -312,8 +318,7 @@ else
   xdotool windowsize --sync "$window" 1280 720 windowmove --sync "$window" 0 0
   wait_geometry 1280x720+0+0 "resizing to 1280x720 at the screen's corner"
   # shellcheck disable=SC2046  # one key a word
-  xdotool key --delay 5 $(printf '%s' "$analysis" |
-    sed 's/{Down}/ Down/g; s/{Enter}/ Return/g; s/{Right}/ Right/g; s/{Space}/ space/g; s/N/ N/g; s/K/ K/g')
+  xdotool key --delay 5 $(xdotool_keys "$analysis")
   "$scale" status "$work/readout.jsonl" 1280 720 "$work/status.png" || fail "cannot draw the readout"
   rows=$(identify -format '%h' "$work/status.png")
   [ "$rows" -gt 32 ] || fail "the written report's readout fits two rows ($rows pixels): it shows no growth"
@@ -348,7 +353,8 @@ start_window "$@"
 eval "$(xdotool getwindowgeometry --shell "$window")"
 [ "$WIDTH" -gt $((HEIGHT * 2)) ] || fail "the first window is ${WIDTH}x${HEIGHT}, not made wider for the overview"
 xdotool windowsize --sync "$window" 1180 512
-xdotool key --delay 30 Down Return Right Right Return Right Right Return Right Right Right Return Right Right Return Right Right Return
+# shellcheck disable=SC2046  # one key a word
+xdotool key --delay 30 $(xdotool_keys "$to_strip")
 expect_panel
 xdotool key alt+o
 clock_pictures record_form "$to_strip" "$@" || fail "velmor-headless did not run"
@@ -361,7 +367,8 @@ start_window "$@" --no-overview
 eval "$(xdotool getwindowgeometry --shell "$window")"
 [ $((WIDTH * 3)) -le $((HEIGHT * 4 + 4)) ] ||
   fail "with --no-overview the first window is ${WIDTH}x${HEIGHT}, wider than the 4:3 picture"
-xdotool key --delay 30 Down Return Right Right Return Right Right Return Right Right Right Return Right Right Return Right Right Return
+# shellcheck disable=SC2046  # one key a word
+xdotool key --delay 30 $(xdotool_keys "$to_strip")
 clock_pictures record_form "$to_strip" "$@" || fail "velmor-headless did not run"
 expect_picture record_form
 close_window "with --no-overview"
@@ -384,7 +391,8 @@ rm -rf "$work/panels" && mkdir "$work/panels"
 [ -f "$work/panels/overview-1.png" ] || fail "velmor-headless wrote no overview of the 12-lead record"
 start_window "$@"
 xdotool windowsize --sync "$window" 1180 512
-xdotool key --delay 30 Down Return Right Right Return Right Right Return Right Right Right Return Right Right Return Right Right Return
+# shellcheck disable=SC2046  # one key a word
+xdotool key --delay 30 $(xdotool_keys "$to_strip")
 expect_panel
 close_window "with the 12-lead overview"
 
